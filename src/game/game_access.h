@@ -1,0 +1,75 @@
+// Every read and write of the running game's memory. Each value primitive is
+// one complete cycle: find the game's window by the active profile's caption,
+// open its process, move the value, close the handle. Nothing is cached, so the
+// game may quit or restart between any two calls.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "game/game_profile.h"
+#include "game/platform_routines.h"
+
+namespace quellmark {
+
+enum class TransferOutcome {
+    Reached,       // the value was moved
+    GameNotFound,  // no window bears the caption, or its process cannot be opened
+    Failed,        // the process was open but the address could not be read or written
+};
+
+// Running totals of transfer outcomes. The primitives never report failure to
+// their callers by value (a failed read is 0, a failed write does nothing);
+// an operation that must not report a failure as success compares these
+// totals before and after its transfers.
+struct TransferCounts {
+    std::uint64_t reached = 0;
+    std::uint64_t gameNotFound = 0;
+    std::uint64_t failed = 0;
+
+    std::uint64_t Total() const { return reached + gameNotFound + failed; }
+    std::uint64_t Unreached() const { return gameNotFound + failed; }
+};
+
+class GameAccess {
+public:
+    // Starts with the JK v1.00 profile, as the main window's initial option.
+    explicit GameAccess(PlatformRoutines& platform) : platform_(platform) {}
+
+    GameAccess(const GameAccess&) = delete;
+    GameAccess& operator=(const GameAccess&) = delete;
+
+    // The version is never detected: the main window hands over the states of
+    // its "JK v1.00" and "JK v1.01" options, and MOTS is whatever is left.
+    void SelectGameVersion(bool jk100Selected, bool jk101Selected);
+    const GameProfile& ActiveProfile() const { return activeProfile_; }
+
+    std::uint8_t ReadGameByte(std::uint32_t address);
+    std::int32_t ReadGameLong(std::uint32_t address);
+    float ReadGameSingle(std::uint32_t address);
+    void WriteGameByte(std::uint32_t address, std::uint8_t value);
+    void WriteGameLong(std::uint32_t address, std::int32_t value);
+    void WriteGameSingle(std::uint32_t address, float value);
+
+    // Reads `byteCount` bytes one cycle each into a 61-byte zeroed buffer and
+    // returns its first 60 bytes as 30 UTF-16LE code units, NULs included.
+    // A count outside 0..61 is clamped to the buffer.
+    std::u16string ReadGameText(std::uint32_t address, std::int16_t byteCount);
+    // Reads count + 1 bytes one cycle each; one 8-bit character per byte, NULs
+    // included. A negative count reads nothing past count + 1 <= 0.
+    std::string ReadGameAnsiText(std::uint32_t address, std::int16_t count);
+
+    const TransferCounts& Counts() const { return counts_; }
+
+private:
+    enum class Direction { Read, Write };
+    // One full cycle; on any failure a read's buffer is left all zero.
+    TransferOutcome Transfer(Direction direction, std::uint32_t address, unsigned char* buffer,
+                             std::size_t size);
+
+    PlatformRoutines& platform_;
+    GameProfile activeProfile_ = kJkV100Profile;
+    TransferCounts counts_;
+};
+
+}  // namespace quellmark

@@ -1,0 +1,37 @@
+// The six platform routines through which every access to the game passes.
+// The Win32 backend forwards them to FindWindowExA, GetWindowThreadProcessId,
+// OpenProcess, ReadProcessMemory, WriteProcessMemory and CloseHandle; the unit
+// tests use an in-memory fake.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace quellmark {
+
+// Opaque values of the platform; 0 means "none" for both.
+using WindowId = std::uintptr_t;
+using ProcessHandle = std::uintptr_t;
+
+class PlatformRoutines {
+public:
+    virtual ~PlatformRoutines() = default;
+
+    // A top-level window whose whole caption equals `caption` (8-bit code
+    // page), ignoring letter case; the first match if several; 0 if none.
+    virtual WindowId FindGameWindow(std::string_view caption) = 0;
+    // The id of the process that created `window`; 0 for window 0.
+    virtual std::uint32_t ProcessIdOfWindow(WindowId window) = 0;
+    // A handle with full access to the process; 0 on failure.
+    virtual ProcessHandle OpenGameProcess(std::uint32_t processId) = 0;
+    // Both return whether all `size` bytes were moved. A failed read may leave
+    // `buffer` untouched or partly written; callers do not rely on either.
+    virtual bool ReadMemory(ProcessHandle process, std::uint32_t address, void* buffer,
+                            std::size_t size) = 0;
+    virtual bool WriteMemory(ProcessHandle process, std::uint32_t address, const void* buffer,
+                             std::size_t size) = 0;
+    virtual void CloseProcess(ProcessHandle process) = 0;
+};
+
+}  // namespace quellmark

@@ -1,0 +1,52 @@
+#include "platform/win32/win32_platform.h"
+
+#include <windows.h>
+
+#include <string>
+
+namespace quellmark {
+namespace {
+
+// PROCESS_ALL_ACCESS as the pre-Vista headers define it; every Windows version
+// grants it to a process of the same user.
+constexpr DWORD kProcessAllAccess = 0x001F0FFF;
+
+HWND ToHwnd(WindowId window) { return reinterpret_cast<HWND>(window); }
+HANDLE ToHandle(ProcessHandle process) { return reinterpret_cast<HANDLE>(process); }
+
+}  // namespace
+
+WindowId Win32Platform::FindGameWindow(std::string_view caption) {
+    const std::string name(caption);
+    return reinterpret_cast<WindowId>(FindWindowExA(nullptr, nullptr, nullptr, name.c_str()));
+}
+
+std::uint32_t Win32Platform::ProcessIdOfWindow(WindowId window) {
+    DWORD processId = 0;
+    GetWindowThreadProcessId(ToHwnd(window), &processId);
+    return processId;
+}
+
+ProcessHandle Win32Platform::OpenGameProcess(std::uint32_t processId) {
+    return reinterpret_cast<ProcessHandle>(OpenProcess(kProcessAllAccess, FALSE, processId));
+}
+
+bool Win32Platform::ReadMemory(ProcessHandle process, std::uint32_t address, void* buffer,
+                               std::size_t size) {
+    SIZE_T moved = 0;
+    const BOOL ok = ReadProcessMemory(ToHandle(process), reinterpret_cast<LPCVOID>(static_cast<std::uintptr_t>(address)),
+                                      buffer, size, &moved);
+    return ok && moved == size;
+}
+
+bool Win32Platform::WriteMemory(ProcessHandle process, std::uint32_t address, const void* buffer,
+                                std::size_t size) {
+    SIZE_T moved = 0;
+    const BOOL ok = WriteProcessMemory(ToHandle(process), reinterpret_cast<LPVOID>(static_cast<std::uintptr_t>(address)),
+                                       buffer, size, &moved);
+    return ok && moved == size;
+}
+
+void Win32Platform::CloseProcess(ProcessHandle process) { CloseHandle(ToHandle(process)); }
+
+}  // namespace quellmark

@@ -1,0 +1,15 @@
+# The portable core (game access and the operations) must not include any
+# platform header, so that it builds and is tested on every platform alike.
+file(GLOB_RECURSE sources "${SOURCE_DIR}/src/game/*" "${SOURCE_DIR}/src/ops/*")
+set(failures "")
+foreach(source IN LISTS sources)
+  file(STRINGS "${source}" includes REGEX "^[ \t]*#[ \t]*include")
+  foreach(line IN LISTS includes)
+    if(line MATCHES "<(windows|win[a-z0-9]*|unistd|fcntl|dlfcn|pthread|X11/[^>]*|sys/[^>]*)\\.h>")
+      string(APPEND failures "${source}: ${line}\n")
+    endif()
+  endforeach()
+endforeach()
+if(failures)
+  message(FATAL_ERROR "platform headers in the portable core:\n${failures}")
+endif()

@@ -1,0 +1,200 @@
+#include "fake_platform.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <stdexcept>
+
+namespace quellmark::testing {
+namespace {
+
+bool CaptionsMatch(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// Pages touched by [address, address + size), wrapping at 32 bits.
+template <typename Visit>
+void ForEachPage(std::uint32_t address, std::uint64_t size, Visit visit) {
+    if (size == 0) return;
+    const std::uint64_t first = address / FakeProcess::kPageSize;
+    const std::uint64_t last = (address + size - 1) / FakeProcess::kPageSize;
+    for (std::uint64_t page = first; page <= last; ++page) {
+        visit(static_cast<std::uint32_t>(page & 0xFFFFF));
+    }
+}
+
+}  // namespace
+
+const FakeProcess::Page* FakeProcess::PageAt(std::uint32_t address) const {
+    const auto found = pages_.find(address / kPageSize);
+    return found == pages_.end() ? nullptr : &found->second;
+}
+
+FakeProcess::Page* FakeProcess::PageAt(std::uint32_t address) {
+    const auto found = pages_.find(address / kPageSize);
+    return found == pages_.end() ? nullptr : &found->second;
+}
+
+void FakeProcess::Map(std::uint32_t address, std::uint32_t size) {
+    ForEachPage(address, size, [&](std::uint32_t page) { pages_.try_emplace(page); });
+}
+
+void FakeProcess::Protect(std::uint32_t address, std::uint32_t size) {
+    ForEachPage(address, size, [&](std::uint32_t page) { pages_.at(page).readOnly = true; });
+}
+
+bool FakeProcess::IsMapped(std::uint32_t address) const { return PageAt(address) != nullptr; }
+
+bool FakeProcess::Read(std::uint32_t address, void* buffer, std::size_t size) const {
+    for (std::size_t i = 0; i < size; ++i) {
+        if (!PageAt(address + static_cast<std::uint32_t>(i))) return false;
+    }
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    for (std::size_t i = 0; i < size; ++i) {
+        const std::uint32_t at = address + static_cast<std::uint32_t>(i);
+        out[i] = PageAt(at)->bytes[at % kPageSize];
+    }
+    return true;
+}
+
+bool FakeProcess::Write(std::uint32_t address, const void* buffer, std::size_t size) {
+    for (std::size_t i = 0; i < size; ++i) {
+        const Page* page = PageAt(address + static_cast<std::uint32_t>(i));
+        if (!page || page->readOnly) return false;
+    }
+    const auto* in = static_cast<const std::uint8_t*>(buffer);
+    for (std::size_t i = 0; i < size; ++i) {
+        const std::uint32_t at = address + static_cast<std::uint32_t>(i);
+        PageAt(at)->bytes[at % kPageSize] = in[i];
+    }
+    return true;
+}
+
+void FakeProcess::Poke(std::uint32_t address, const std::vector<std::uint8_t>& bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const std::uint32_t at = address + static_cast<std::uint32_t>(i);
+        Page* page = PageAt(at);
+        if (!page) throw std::out_of_range("Poke outside the mapped pages");
+        page->bytes[at % kPageSize] = bytes[i];
+    }
+}
+
+void FakeProcess::PokeLong(std::uint32_t address, std::int32_t value) {
+    const auto bits = static_cast<std::uint32_t>(value);
+    Poke(address, {static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
+                   static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 24)});
+}
+
+void FakeProcess::PokeSingle(std::uint32_t address, float value) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    PokeLong(address, static_cast<std::int32_t>(bits));
+}
+
+void FakeProcess::PokeUtf16(std::uint32_t address, const std::u16string& text) {
+    std::vector<std::uint8_t> bytes;
+    for (const char16_t unit : text) {
+        bytes.push_back(static_cast<std::uint8_t>(unit));
+        bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
+    }
+    Poke(address, bytes);
+}
+
+std::vector<std::uint8_t> FakeProcess::Peek(std::uint32_t address, std::uint32_t size) const {
+    std::vector<std::uint8_t> bytes(size);
+    if (!Read(address, bytes.data(), size)) throw std::out_of_range("Peek outside the mapped pages");
+    return bytes;
+}
+
+std::int32_t FakeProcess::PeekLong(std::uint32_t address) const {
+    const auto b = Peek(address, 4);
+    return static_cast<std::int32_t>(b[0] | b[1] << 8 | b[2] << 16 |
+                                     static_cast<std::uint32_t>(b[3]) << 24);
+}
+
+std::uint32_t FakePlatform::StartProcess(const std::string& caption) {
+    const std::uint32_t processId = nextProcessId_;
+    nextProcessId_ += 4;
+    processes_.try_emplace(processId);
+    windows_.push_back({nextWindow_, caption, processId});
+    nextWindow_ += 2;
+    return processId;
+}
+
+void FakePlatform::QuitProcess(std::uint32_t processId) {
+    windows_.erase(std::remove_if(windows_.begin(), windows_.end(),
+                                  [&](const Window& w) { return w.processId == processId; }),
+                   windows_.end());
+    processes_.erase(processId);
+}
+
+std::size_t FakePlatform::CountCalls(PlatformCall::Kind kind) const {
+    return static_cast<std::size_t>(std::count_if(
+        calls_.begin(), calls_.end(), [&](const PlatformCall& c) { return c.kind == kind; }));
+}
+
+std::vector<PlatformCall> FakePlatform::CallsOf(PlatformCall::Kind kind) const {
+    std::vector<PlatformCall> found;
+    std::copy_if(calls_.begin(), calls_.end(), std::back_inserter(found),
+                 [&](const PlatformCall& c) { return c.kind == kind; });
+    return found;
+}
+
+WindowId FakePlatform::FindGameWindow(std::string_view caption) {
+    calls_.push_back({PlatformCall::Kind::FindWindow, std::string(caption)});
+    for (const Window& window : windows_) {
+        if (CaptionsMatch(window.caption, caption)) return window.id;
+    }
+    return 0;
+}
+
+std::uint32_t FakePlatform::ProcessIdOfWindow(WindowId window) {
+    calls_.push_back({PlatformCall::Kind::ProcessIdOfWindow, {}, window});
+    for (const Window& w : windows_) {
+        if (w.id == window) return w.processId;
+    }
+    return 0;
+}
+
+ProcessHandle FakePlatform::OpenGameProcess(std::uint32_t processId) {
+    calls_.push_back({PlatformCall::Kind::OpenProcess, {}, processId});
+    if (!processes_.count(processId) || denied_.count(processId)) return 0;
+    const ProcessHandle handle = nextHandle_;
+    nextHandle_ += 4;
+    openHandles_[handle] = processId;
+    return handle;
+}
+
+FakeProcess* FakePlatform::ProcessOfHandle(ProcessHandle process) {
+    const auto handle = openHandles_.find(process);
+    if (handle == openHandles_.end()) return nullptr;
+    const auto found = processes_.find(handle->second);
+    return found == processes_.end() ? nullptr : &found->second;
+}
+
+bool FakePlatform::ReadMemory(ProcessHandle process, std::uint32_t address, void* buffer,
+                              std::size_t size) {
+    calls_.push_back({PlatformCall::Kind::Read, {}, process, address, size});
+    FakeProcess* target = ProcessOfHandle(process);
+    return target && target->Read(address, buffer, size);
+}
+
+bool FakePlatform::WriteMemory(ProcessHandle process, std::uint32_t address, const void* buffer,
+                               std::size_t size) {
+    const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+    calls_.push_back({PlatformCall::Kind::Write, {}, process, address, size,
+                      std::vector<std::uint8_t>(bytes, bytes + size)});
+    FakeProcess* target = ProcessOfHandle(process);
+    return target && target->Write(address, buffer, size);
+}
+
+void FakePlatform::CloseProcess(ProcessHandle process) {
+    calls_.push_back({PlatformCall::Kind::Close, {}, process});
+    openHandles_.erase(process);
+}
+
+}  // namespace quellmark::testing
