@@ -1,0 +1,197 @@
+#include "ops/level_snapshot.h"
+
+#include <string_view>
+#include <utility>
+
+#include "ops/messages.h"
+
+namespace quellmark {
+namespace {
+
+constexpr std::string_view kCannotTake = "Cannot take a snapshot: ";
+constexpr std::string_view kCannotRestore = "Cannot restore the level: ";
+constexpr std::string_view kNamesDifferMessage =
+    "CANNOT RESTORE: Loaded snapshot incorrect for level running!";
+constexpr std::string_view kRestoredMessage = "Level Has Been Restored!";
+constexpr std::string_view kRestoredTitle = "SUCCESS";
+
+// The outcomes of the transfers made since it was made. The primitives report
+// nothing by value, so this is how an operation learns whether it reached the
+// game.
+class TransferWatch {
+public:
+    explicit TransferWatch(const GameAccess& game) : game_(game), start_(game.Counts()) {}
+
+    TransferCounts Since() const {
+        const TransferCounts& now = game_.Counts();
+        return {now.reached - start_.reached, now.gameNotFound - start_.gameNotFound,
+                now.failed - start_.failed};
+    }
+
+private:
+    const GameAccess& game_;
+    TransferCounts start_;
+};
+
+struct RunningLevel {
+    std::uint32_t record;
+    std::int32_t sectorCount;
+    std::uint32_t firstSector;
+};
+
+RunningLevel ReadRunningLevel(GameAccess& game) {
+    const auto record =
+        static_cast<std::uint32_t>(game.ReadGameLong(game.ActiveProfile().levelPointerAddress));
+    const std::int32_t sectorCount = game.ReadGameLong(record + kSectorCountOffset);
+    const auto firstSector =
+        static_cast<std::uint32_t>(game.ReadGameLong(record + kFirstSectorOffset));
+    return {record, sectorCount, firstSector};
+}
+
+std::uint32_t SectorAddress(const RunningLevel& level, std::size_t sector) {
+    return level.firstSector + kSectorRecordSize * static_cast<std::uint32_t>(sector);
+}
+
+std::string CheckLevelAdvice(const GameProfile& profile) {
+    return "Check that a level is loaded and that " + SelectedVersionText(profile) +
+           " is the one running.";
+}
+
+// Why transfers that should have described the running level did not.
+std::string UnreachedReason(const TransferCounts& missed, const GameProfile& profile) {
+    if (missed.gameNotFound != 0) {
+        return "the game was not found for " + SelectedVersionText(profile) + ".";
+    }
+    return "the running level could not be read. " + CheckLevelAdvice(profile);
+}
+
+}  // namespace
+
+std::string ReadRunningLevelName(GameAccess& game) {
+    const auto record =
+        static_cast<std::uint32_t>(game.ReadGameLong(game.ActiveProfile().levelPointerAddress));
+    return game.ReadGameAnsiText(record + kLevelNameOffset, kLevelNameCount);
+}
+
+void TakeSnapshot(GameAccess& game, MainWindowView& view, HeldSnapshot& held) {
+    const GameProfile profile = game.ActiveProfile();
+    const TransferWatch watch(game);
+    const RunningLevel level = ReadRunningLevel(game);
+    if (const TransferCounts missed = watch.Since(); missed.Unreached() != 0) {
+        view.ShowMessage(std::string(kCannotTake) + UnreachedReason(missed, profile), kErrorTitle);
+        return;
+    }
+    // A count outside 16 bits is garbage (a wrong version or no level loaded);
+    // taking it at face value could mean billions of reads.
+    if (level.sectorCount < 0 || level.sectorCount > kMaxSectorCount) {
+        view.ShowMessage(std::string(kCannotTake) + "the running level's sector count (" +
+                             std::to_string(level.sectorCount) +
+                             ") cannot be recorded; a snapshot holds 0 to 32767 sectors. " +
+                             CheckLevelAdvice(profile),
+                         kErrorTitle);
+        return;
+    }
+
+    const auto n = static_cast<std::size_t>(level.sectorCount);
+    LevelSnapshot taken;
+    taken.SectorBytes.assign(n + 1, 0);
+    taken.SectorTriples.assign(n + 1, {});
+    taken.SectorPairs.assign(n + 1, {});
+    // Any value that does not arrive spoils the whole snapshot, so reading
+    // stops at the first sector that missed one.
+    for (std::size_t i = 0; i < n && watch.Since().Unreached() == 0; ++i) {
+        const std::uint32_t sector = SectorAddress(level, i);
+        taken.SectorPairs[i][0] = game.ReadGameLong(sector + kSectorPair0Offset);
+        taken.SectorPairs[i][1] = game.ReadGameLong(sector + kSectorPair1Offset);
+        taken.SectorTriples[i][0] = game.ReadGameLong(sector + kSectorTriple0Offset);
+        taken.SectorTriples[i][1] = game.ReadGameLong(sector + kSectorTriple1Offset);
+        taken.SectorTriples[i][2] = game.ReadGameLong(sector + kSectorTriple2Offset);
+        taken.SectorBytes[i] = game.ReadGameByte(sector + kSectorByteOffset);
+    }
+    if (watch.Since().Unreached() == 0) {
+        taken.LevelName[0] = game.ReadGameAnsiText(level.record + kLevelNameOffset, kLevelNameCount);
+    }
+    if (watch.Since().Unreached() != 0) {
+        view.ShowMessage(std::string(kCannotTake) +
+                             "not every value of the running level could be read, so nothing "
+                             "was recorded.",
+                         kErrorTitle);
+        return;
+    }
+    taken.SectorCount[0] = static_cast<std::int16_t>(level.sectorCount);
+
+    held.snapshot = std::move(taken);
+    view.SetStatusLabel(StatusLabel::Label15, held.snapshot.LevelName[0]);
+    view.SetStatusLabel(StatusLabel::Label14, held.snapshot.LevelName[0]);
+    held.present = true;
+}
+
+void RestoreLevel(GameAccess& game, MainWindowView& view, const HeldSnapshot& held) {
+    const GameProfile profile = game.ActiveProfile();
+    const TransferWatch watch(game);
+    // These three reads describe the level running now and take place even
+    // when there is nothing to restore.
+    const RunningLevel level = ReadRunningLevel(game);
+    if (!held.present) {
+        view.ShowMessage(kNoSnapshotMessage, kErrorTitle);
+        return;
+    }
+    if (const TransferCounts missed = watch.Since(); missed.Unreached() != 0) {
+        view.ShowMessage(std::string(kCannotRestore) + UnreachedReason(missed, profile),
+                         kErrorTitle);
+        return;
+    }
+    const std::string runningName = ReadRunningLevelName(game);
+    if (const TransferCounts missed = watch.Since(); missed.Unreached() != 0) {
+        view.ShowMessage(std::string(kCannotRestore) + UnreachedReason(missed, profile),
+                         kErrorTitle);
+        return;
+    }
+    view.SetStatusLabel(StatusLabel::Label15, runningName);
+    if (view.StatusLabelText(StatusLabel::Label14) != view.StatusLabelText(StatusLabel::Label15)) {
+        view.ShowMessage(kNamesDifferMessage, kErrorTitle);
+        return;
+    }
+    // Sectors beyond the snapshot's count have no recorded values (the spare
+    // entry holds zeros), and a partial restore would look like a whole one.
+    if (level.sectorCount < 0) {
+        view.ShowMessage("CANNOT RESTORE: the running level reports " +
+                             std::to_string(level.sectorCount) + " sectors. " +
+                             CheckLevelAdvice(profile) + " Nothing was written.",
+                         kErrorTitle);
+        return;
+    }
+    const std::int32_t recorded = held.snapshot.SectorCount[0];
+    if (level.sectorCount > recorded) {
+        view.ShowMessage("CANNOT RESTORE: the running level has " +
+                             std::to_string(level.sectorCount) + " sectors, the snapshot only " +
+                             std::to_string(recorded) + ". Nothing was written.",
+                         kErrorTitle);
+        return;
+    }
+
+    const LevelSnapshot& snapshot = held.snapshot;
+    const auto n = static_cast<std::size_t>(level.sectorCount);
+    const TransferWatch writes(game);
+    // Once the game has gone every further write would fail too; a write that
+    // fails at one address does not keep the others from being restored.
+    for (std::size_t i = 0; i < n && writes.Since().gameNotFound == 0; ++i) {
+        const std::uint32_t sector = SectorAddress(level, i);
+        game.WriteGameLong(sector + kSectorPair0Offset, snapshot.SectorPairs[i][0]);
+        game.WriteGameLong(sector + kSectorPair1Offset, snapshot.SectorPairs[i][1]);
+        game.WriteGameLong(sector + kSectorTriple0Offset, snapshot.SectorTriples[i][0]);
+        game.WriteGameLong(sector + kSectorTriple1Offset, snapshot.SectorTriples[i][1]);
+        game.WriteGameLong(sector + kSectorTriple2Offset, snapshot.SectorTriples[i][2]);
+        game.WriteGameByte(sector + kSectorByteOffset, snapshot.SectorBytes[i]);
+    }
+    if (const TransferCounts written = writes.Since(); written.Unreached() != 0) {
+        view.ShowMessage("The level restore is incomplete: only " +
+                             std::to_string(written.reached) + " of " + std::to_string(6 * n) +
+                             " values reached the game.",
+                         kErrorTitle);
+        return;
+    }
+    view.ShowMessage(kRestoredMessage, kRestoredTitle);
+}
+
+}  // namespace quellmark

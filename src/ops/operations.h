@@ -1,0 +1,50 @@
+// The operations the user starts from Quellmark's windows, over one game, one
+// main window view and one file store, with the level snapshot held for the
+// whole run. Everything runs on the user-interface thread, one at a time.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "game/game_access.h"
+#include "ops/level_snapshot.h"
+#include "ops/main_window_view.h"
+#include "ops/snapshot_files.h"
+
+namespace quellmark {
+
+class Operations {
+public:
+    Operations(GameAccess& game, MainWindowView& view, SnapshotFiles& files);
+
+    Operations(const Operations&) = delete;
+    Operations& operator=(const Operations&) = delete;
+
+    void SelectGameVersion(bool jk100Selected, bool jk101Selected);
+    const GameProfile& ActiveProfile() const;
+
+    void GetPlayerNames();
+    void RenamePlayer(std::int16_t slot);
+
+    void TakeSnapshot();
+    void RestoreLevel();
+    // `directory` as the dialog's directory list reports it, `fileName` bare;
+    // the file is directory + "\" + fileName. On success the calling dialog is
+    // closed (through the view) before the message.
+    void SaveSnapshotFile(std::string_view directory, std::string_view fileName);
+    void LoadSnapshotFile(std::string_view directory, std::string_view fileName);
+
+    void RestorePlayer();
+    void ApplyNoFadePatch();
+
+    bool snapshotPresent() const;
+    const LevelSnapshot& Snapshot() const;
+
+private:
+    GameAccess& game_;
+    MainWindowView& view_;
+    SnapshotFiles& files_;
+    HeldSnapshot held_;
+};
+
+}  // namespace quellmark

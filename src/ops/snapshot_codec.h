@@ -1,0 +1,55 @@
+// The snapshot file (".snp"): the five arrays of a LevelSnapshot one after
+// another, every number little-endian, no header, no checksum.
+//
+//   SectorCount    2 x int16
+//   LevelName      2 x (int16 length, that many 8-bit characters)
+//   SectorBytes    n + 1 bytes, n = SectorCount entry 0
+//   SectorTriples  4 x (n + 1) int32, value-major: value 0 of entries 0..n, then value 1, ...
+//   SectorPairs    3 x (n + 1) int32, value-major
+//
+// Bytes after SectorPairs are not part of the snapshot and are ignored.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "ops/level_snapshot.h"
+
+namespace quellmark {
+
+// Size of the file of a snapshot of n sectors whose two names have the given
+// lengths; 29 x (n + 2) for a snapshot just taken (names of 21 and 0).
+constexpr std::size_t SnapshotFileSize(std::size_t sectorCount, std::size_t name0Length,
+                                       std::size_t name1Length) {
+    return 2 * 2 + 2 + name0Length + 2 + name1Length + 29 * (sectorCount + 1);
+}
+
+// A bound on the size of any snapshot file: 32767 sectors and two names of
+// fewer than 65536 bytes each. Readers refuse a larger file without reading it.
+inline constexpr std::size_t kMaxSnapshotFileSize =
+    29 * (static_cast<std::size_t>(kMaxSectorCount) + 2) + 2 * 65535;
+
+struct SnapshotEncoding {
+    bool ok = false;
+    std::vector<std::uint8_t> bytes;
+    std::string problem;  // why not, when !ok
+};
+
+struct SnapshotDecoding {
+    bool ok = false;
+    LevelSnapshot snapshot;
+    std::string problem;  // what is wrong with the bytes, when !ok
+};
+
+// Refuses only a snapshot that no file can hold: a negative count, sector
+// arrays that do not hold count + 1 entries, or a name longer than 32767.
+SnapshotEncoding EncodeSnapshot(const LevelSnapshot& snapshot);
+
+// All or nothing: either the whole snapshot the bytes announce, or a problem.
+// Nothing is allocated before the bytes that it would hold have been found.
+SnapshotDecoding DecodeSnapshot(std::span<const std::uint8_t> bytes);
+
+}  // namespace quellmark

@@ -1,0 +1,153 @@
+#include "platform/posix/posix_snapshot_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <utility>
+
+namespace quellmark {
+namespace {
+
+// Owns one file descriptor.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    // Closes now, so that an error of a delayed write is seen; false on error.
+    bool Close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+std::string NativePath(std::string_view path) {
+    std::string native(path);
+    std::replace(native.begin(), native.end(), '\\', '/');
+    return native;
+}
+
+std::string ErrnoText(int error) { return std::strerror(error); }
+
+FileReadResult ReadFailure(std::string reason) {
+    FileReadResult result;
+    result.reason = std::move(reason);
+    return result;
+}
+
+FileWriteResult WriteFailure(std::string reason) {
+    FileWriteResult result;
+    result.reason = std::move(reason);
+    return result;
+}
+
+// Writes all of `bytes`; a short write is retried from where it stopped.
+bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+}  // namespace
+
+FileReadResult PosixSnapshotFiles::ReadWholeFile(std::string_view path, std::size_t maxSize) {
+    FileDescriptor file(::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file.valid()) return ReadFailure("the file cannot be opened (" + ErrnoText(errno) + ")");
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0) {
+        return ReadFailure("the file cannot be examined (" + ErrnoText(errno) + ")");
+    }
+    if (!S_ISREG(status.st_mode)) return ReadFailure("it is not a file");
+    if (static_cast<std::uintmax_t>(status.st_size) > maxSize) {
+        return ReadFailure("the file is too large to be a snapshot (" +
+                           std::to_string(status.st_size) + " bytes, at most " +
+                           std::to_string(maxSize) + ")");
+    }
+
+    FileReadResult result;
+    result.bytes.resize(static_cast<std::size_t>(status.st_size));
+    std::size_t done = 0;
+    // Reads to the end, which may differ from the size just seen if the file
+    // changes meanwhile; one byte beyond `maxSize` is enough to refuse it.
+    for (;;) {
+        if (done == result.bytes.size()) {
+            if (done > maxSize) {
+                return ReadFailure("the file is too large to be a snapshot (more than " +
+                                   std::to_string(maxSize) + " bytes)");
+            }
+            result.bytes.resize(std::min(done + 4096, maxSize + 1));
+        }
+        const ssize_t got = ::read(file.get(), result.bytes.data() + done, result.bytes.size() - done);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return ReadFailure("the file cannot be read (" + ErrnoText(errno) + ")");
+        }
+        if (got == 0) break;
+        done += static_cast<std::size_t>(got);
+    }
+    result.bytes.resize(done);
+    result.ok = true;
+    return result;
+}
+
+FileWriteResult PosixSnapshotFiles::WriteWholeFile(std::string_view path,
+                                                   std::span<const std::uint8_t> bytes) {
+    const std::string target = NativePath(path);
+    // Beside the target, so that the rename stays within one file system.
+    const std::string temporary = target + ".tmp";
+    FileDescriptor file(
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
+    if (!file.valid()) {
+        return WriteFailure("the file cannot be created (" + ErrnoText(errno) + ")");
+    }
+    std::string failure;
+    if (!WriteAll(file.get(), bytes)) {
+        failure = "the file cannot be written (" + ErrnoText(errno) + ")";
+    } else if (::fsync(file.get()) != 0) {
+        failure = "the file cannot be written to the disk (" + ErrnoText(errno) + ")";
+    } else if (!file.Close()) {
+        failure = "the file cannot be written (" + ErrnoText(errno) + ")";
+    } else if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        failure = "the file cannot be replaced (" + ErrnoText(errno) + ")";
+    }
+    if (!failure.empty()) {
+        ::unlink(temporary.c_str());
+        return WriteFailure(std::move(failure));
+    }
+
+    // The rename itself lasts only once the directory is on the disk too; the
+    // file is saved either way, so a failure here is not one of the save.
+    const std::size_t slash = target.rfind('/');
+    const std::string directory = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    FileDescriptor folder(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.valid()) ::fsync(folder.get());
+
+    FileWriteResult result;
+    result.ok = true;
+    return result;
+}
+
+}  // namespace quellmark

@@ -1,0 +1,16 @@
+// Snapshot files on POSIX systems. The path comes joined with "\" as on
+// Windows; every "\" is taken as a directory separator.
+#pragma once
+
+#include "ops/snapshot_files.h"
+
+namespace quellmark {
+
+class PosixSnapshotFiles final : public SnapshotFiles {
+public:
+    FileReadResult ReadWholeFile(std::string_view path, std::size_t maxSize) override;
+    FileWriteResult WriteWholeFile(std::string_view path,
+                                   std::span<const std::uint8_t> bytes) override;
+};
+
+}  // namespace quellmark

@@ -1,0 +1,152 @@
+#include "platform/win32/win32_snapshot_files.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+namespace quellmark {
+namespace {
+
+// Owns one file handle.
+class FileHandle {
+public:
+    explicit FileHandle(HANDLE handle) : handle_(handle) {}
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    ~FileHandle() {
+        if (valid()) CloseHandle(handle_);
+    }
+
+    HANDLE get() const { return handle_; }
+    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+    // Closes now, before the file is moved; false on error.
+    bool Close() {
+        const HANDLE handle = handle_;
+        handle_ = INVALID_HANDLE_VALUE;
+        return CloseHandle(handle) != 0;
+    }
+
+private:
+    HANDLE handle_;
+};
+
+// The system's own words for an error code, without the line break it ends with.
+std::string ErrorText(DWORD error) {
+    char* text = nullptr;
+    const DWORD length = FormatMessageA(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+    std::string result = length != 0 && text ? std::string(text, length) : std::string();
+    if (text) LocalFree(text);
+    while (!result.empty() && (result.back() == '\n' || result.back() == '\r' ||
+                               result.back() == ' ' || result.back() == '.')) {
+        result.pop_back();
+    }
+    return result.empty() ? "error " + std::to_string(error) : result;
+}
+
+std::string Because(DWORD error) { return " (" + ErrorText(error) + ")"; }
+
+FileReadResult ReadFailure(std::string reason) {
+    FileReadResult result;
+    result.reason = std::move(reason);
+    return result;
+}
+
+FileWriteResult WriteFailure(std::string reason) {
+    FileWriteResult result;
+    result.reason = std::move(reason);
+    return result;
+}
+
+bool WriteAll(HANDLE file, std::span<const std::uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1 << 20));
+        DWORD written = 0;
+        if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr) || written == 0) {
+            return false;
+        }
+        done += written;
+    }
+    return true;
+}
+
+}  // namespace
+
+FileReadResult Win32SnapshotFiles::ReadWholeFile(std::string_view path, std::size_t maxSize) {
+    const std::string name(path);
+    FileHandle file(CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) return ReadFailure("the file cannot be opened" + Because(GetLastError()));
+    LARGE_INTEGER size{};
+    if (!GetFileSizeEx(file.get(), &size)) {
+        return ReadFailure("the file cannot be examined" + Because(GetLastError()));
+    }
+    if (static_cast<unsigned long long>(size.QuadPart) > maxSize) {
+        return ReadFailure("the file is too large to be a snapshot (" +
+                           std::to_string(size.QuadPart) + " bytes, at most " +
+                           std::to_string(maxSize) + ")");
+    }
+
+    FileReadResult result;
+    result.bytes.resize(static_cast<std::size_t>(size.QuadPart));
+    std::size_t done = 0;
+    // Reads to the end, which may differ from the size just seen if the file
+    // changes meanwhile; one byte beyond `maxSize` is enough to refuse it.
+    for (;;) {
+        if (done == result.bytes.size()) {
+            if (done > maxSize) {
+                return ReadFailure("the file is too large to be a snapshot (more than " +
+                                   std::to_string(maxSize) + " bytes)");
+            }
+            result.bytes.resize(std::min(done + 4096, maxSize + 1));
+        }
+        DWORD got = 0;
+        if (!ReadFile(file.get(), result.bytes.data() + done,
+                      static_cast<DWORD>(result.bytes.size() - done), &got, nullptr)) {
+            return ReadFailure("the file cannot be read" + Because(GetLastError()));
+        }
+        if (got == 0) break;
+        done += got;
+    }
+    result.bytes.resize(done);
+    result.ok = true;
+    return result;
+}
+
+FileWriteResult Win32SnapshotFiles::WriteWholeFile(std::string_view path,
+                                                   std::span<const std::uint8_t> bytes) {
+    const std::string target(path);
+    // Beside the target, so that the move stays within one volume and can
+    // replace the target in one step.
+    const std::string temporary = target + ".tmp";
+    FileHandle file(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.valid()) {
+        return WriteFailure("the file cannot be created" + Because(GetLastError()));
+    }
+    std::string failure;
+    if (!WriteAll(file.get(), bytes)) {
+        failure = "the file cannot be written" + Because(GetLastError());
+    } else if (!FlushFileBuffers(file.get())) {
+        failure = "the file cannot be written to the disk" + Because(GetLastError());
+    } else if (!file.Close()) {
+        failure = "the file cannot be written" + Because(GetLastError());
+    } else if (!MoveFileExA(temporary.c_str(), target.c_str(),
+                            MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        failure = "the file cannot be replaced" + Because(GetLastError());
+    }
+    if (!failure.empty()) {
+        if (file.valid()) file.Close();
+        DeleteFileA(temporary.c_str());
+        return WriteFailure(std::move(failure));
+    }
+    FileWriteResult result;
+    result.ok = true;
+    return result;
+}
+
+}  // namespace quellmark
