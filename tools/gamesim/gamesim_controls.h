@@ -1,0 +1,40 @@
+// The simulator window's class, control ids and button captions, for the
+// end-to-end tests that read or press them from another process.
+#pragma once
+
+namespace quellmark::gamesim {
+
+inline constexpr char kWindowClass[] = "QuellmarkGameSim";
+inline constexpr int kShownSectors = 6;
+
+enum ControlId : int {
+    kLevelNameId = 100,
+    kLevelRecordId,
+    kSectorCountId,
+    kSectorTableId,
+    kGravityId,
+    kPlayerRecordId,
+    kSectorsGroupId,
+    kPlayerNameId = 200,  // + slot - 1
+    kSectorCellId = 300,  // + row * kSectorColumns + column
+    kCodeGroupId = 400,
+    kCodeBytesId,
+    kCodeStateId,
+    kFloodButtonId = 500,
+    kDiscoButtonId,
+    kGravityButtonId,
+    kHighAsciiButtonId,
+    kChangeLevelButtonId,
+    kStatusId = 600,
+};
+
+// Sector number, ambient light, extra light, tint red, green, blue, flags.
+inline constexpr int kSectorColumns = 7;
+
+inline constexpr char kFloodCaption[] = "Flood";
+inline constexpr char kDiscoCaption[] = "Disco";
+inline constexpr char kGravityCaption[] = "Gravity";
+inline constexpr char kHighAsciiCaption[] = "High-ASCII Name";
+inline constexpr char kChangeLevelCaption[] = "Change Level";
+
+}  // namespace quellmark::gamesim
