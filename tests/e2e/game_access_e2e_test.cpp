@@ -172,6 +172,12 @@ TEST(GameCaptionE2e, OnlyAWindowWithExactlyTheCaptionIsTheGame) {
     // search that matched a part of the caption would find them first.
     std::vector<std::unique_ptr<DecoyWindow>> after;
     for (const char* caption : decoys) after.push_back(std::make_unique<DecoyWindow>(caption));
+    HWND first = FindWindowExW(nullptr, nullptr, nullptr, nullptr);
+    while (first != nullptr && first != after.front()->Handle() &&
+           first != sim.MainWindow().Handle()) {
+        first = FindWindowExW(nullptr, first, nullptr, nullptr);
+    }
+    ASSERT_EQ(first, after.front()->Handle()) << "the decoys must lie above the game";
     EXPECT_EQ(platform.FindGameWindow("Jedi Knight"),
               reinterpret_cast<WindowId>(sim.MainWindow().Handle()));
     EXPECT_EQ(static_cast<std::uint32_t>(game.ReadGameLong(kJkV100Profile.levelPointerAddress)),
