@@ -180,6 +180,12 @@ TEST(GameSimCheatsE2e, EachCheatChangesItsFieldsAndTheirNeighbours) {
         sim.Play(c.cheat);
         c.check(sim);
     }
+    EXPECT_EQ(sim.MainWindow().ControlById(kCheatLogId).ListBoxItems(),
+              (std::vector<std::string>{"Flood: 50 sectors under water",
+                                        "Disco: 50 sectors in flashing colours",
+                                        "Gravity: 0.25 instead of 4",
+                                        "High-ASCII name: a cheater in slot 5",
+                                        "Change level: ice_station.jkl, 74 sectors"}));
 }
 
 TEST(GameSimCheatsE2e, AClickOnAButtonPlaysItsCheat) {

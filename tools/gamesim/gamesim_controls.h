@@ -25,6 +25,7 @@ enum ControlId : int {
     kGravityButtonId,
     kHighAsciiButtonId,
     kChangeLevelButtonId,
+    kCheatLogId,  // list box: one line per cheat played
     kStatusId = 600,
 };
 

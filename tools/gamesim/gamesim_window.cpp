@@ -12,12 +12,13 @@ constexpr wchar_t kClassName[] = L"QuellmarkGameSim";
 constexpr UINT_PTR kRefreshTimer = 1;
 constexpr UINT kRefreshMilliseconds = 200;
 constexpr int kClientWidth = 560;
-constexpr int kClientHeight = 446;
+constexpr int kClientHeight = 504;
 
 constexpr DWORD kGroup = WS_CHILD | WS_VISIBLE | BS_GROUPBOX;
 constexpr DWORD kLabel = WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX;
 constexpr DWORD kNumber = WS_CHILD | WS_VISIBLE | SS_RIGHT | SS_NOPREFIX;
 constexpr DWORD kButton = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+constexpr DWORD kList = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | LBS_NOINTEGRALHEIGHT;
 
 // Columns of the sector table: left edge, width, heading.
 struct Column {
@@ -183,24 +184,30 @@ void GameSimWindow::CreateControls() {
     AddControl(L"Static", kLabel, kCodeBytesId, L"", 20, 320, 524, 14);
     AddControl(L"Static", kLabel, kCodeStateId, L"", 20, 338, 524, 14);
 
-    AddControl(L"Button", kGroup, -1, L"Play the cheater", 8, 364, 544, 56);
+    AddControl(L"Button", kGroup, -1, L"Play the cheater", 8, 364, 544, 112);
     for (int i = 0; i < static_cast<int>(std::size(kCheatButtons)); ++i) {
         AddControl(L"Button", kButton, kCheatButtons[i].id, Widen(kCheatButtons[i].caption),
                    20 + 106 * i, 384, 100, 24);
     }
+    AddControl(L"ListBox", kList, kCheatLogId, L"", 20, 414, 524, 54);
 
-    AddControl(L"Static", kLabel, kStatusId, L"", 8, 428, 544, 14);
+    AddControl(L"Static", kLabel, kStatusId, L"", 8, 484, 544, 14);
 }
 
 void GameSimWindow::OnCommand(int id) {
+    std::string done;
     switch (id) {
-        case kFloodButtonId: game_.Flood(); break;
-        case kDiscoButtonId: game_.Disco(); break;
-        case kGravityButtonId: game_.HackGravity(); break;
-        case kHighAsciiButtonId: game_.JoinHighAsciiCheater(); break;
-        case kChangeLevelButtonId: game_.ChangeLevel(); break;
+        case kFloodButtonId: done = game_.Flood(); break;
+        case kDiscoButtonId: done = game_.Disco(); break;
+        case kGravityButtonId: done = game_.HackGravity(); break;
+        case kHighAsciiButtonId: done = game_.JoinHighAsciiCheater(); break;
+        case kChangeLevelButtonId: done = game_.ChangeLevel(); break;
         default: return;
     }
+    HWND log = GetDlgItem(window_, kCheatLogId);
+    const LRESULT index = SendMessageW(log, LB_ADDSTRING, 0,
+                                       reinterpret_cast<LPARAM>(Widen(done).c_str()));
+    SendMessageW(log, LB_SETTOPINDEX, static_cast<WPARAM>(index), 0);
     Refresh();
 }
 

@@ -319,7 +319,7 @@ CodeBytes SimulatedGame::Code() const {
     return code;
 }
 
-void SimulatedGame::Flood() {
+std::string SimulatedGame::Flood() {
     const std::int32_t count = SectorCount();
     for (std::int32_t i = 0; i < count; ++i) {
         if (!Sector(i)) break;
@@ -327,9 +327,10 @@ void SimulatedGame::Flood() {
         StoreByte(s + kSectorFlagsOffset, LoadByte(s + kSectorFlagsOffset) | kSectorUnderwater);
         StoreByte(s + kSectorMediumOffset, 1);
     }
+    return "Flood: " + std::to_string(count) + " sectors under water";
 }
 
-void SimulatedGame::Disco() {
+std::string SimulatedGame::Disco() {
     const std::int32_t count = SectorCount();
     for (std::int32_t i = 0; i < count; ++i) {
         if (!Sector(i)) break;
@@ -343,17 +344,19 @@ void SimulatedGame::Disco() {
         StoreFloat(s + kSectorExtraLightOffset, NextUnit());
         StoreWord(s + kSectorColormapOffset, colour);
     }
+    return "Disco: " + std::to_string(count) + " sectors in flashing colours";
 }
 
-void SimulatedGame::HackGravity() {
-    if (!LevelKnown()) return;
+std::string SimulatedGame::HackGravity() {
+    if (!LevelKnown()) return "Gravity: no level record to change";
     const std::uint32_t record = LevelRecordAddress();
     StoreFloat(record + kLevelHorizonOffset, 2.5f);
     StoreFloat(record + kLevelGravityOffset, 0.25f);
     StoreFloat(record + kLevelCeilingOffset, 8.0f);
+    return "Gravity: 0.25 instead of 4";
 }
 
-void SimulatedGame::JoinHighAsciiCheater() {
+std::string SimulatedGame::JoinHighAsciiCheater() {
     int slot = kPlayerSlots;
     for (int candidate = 2; candidate <= kPlayerSlots; ++candidate) {
         if (PlayerName(candidate).empty()) {
@@ -372,9 +375,10 @@ void SimulatedGame::JoinHighAsciiCheater() {
         StoreByte(base + 2 * unit + 1, static_cast<std::uint8_t>(code >> 8));
     }
     StoreWord(base + kSlotTeamOffset, 0xFF);
+    return "High-ASCII name: a cheater in slot " + std::to_string(slot);
 }
 
-void SimulatedGame::ChangeLevel() {
+std::string SimulatedGame::ChangeLevel() {
     const std::string current = LevelName();
     // The level after the running one in the list; the first if it is none of them.
     std::size_t next = 0;
@@ -382,7 +386,10 @@ void SimulatedGame::ChangeLevel() {
         if (current == kLevelNames[i]) next = (i + 1) % std::size(kLevelNames);
     }
     const std::int32_t count = SectorCount();
-    BuildLevel(kLevelNames[next], count > 64 ? count / 2 : count + 24);
+    const std::int32_t nextCount = count > 64 ? count / 2 : count + 24;
+    BuildLevel(kLevelNames[next], nextCount);
+    return std::string("Change level: ") + kLevelNames[next] + ", " + std::to_string(nextCount) +
+           " sectors";
 }
 
 }  // namespace quellmark::gamesim

@@ -60,11 +60,17 @@ public:
 
     // What a cheater does to this copy of the game. Each also changes bytes
     // beside the fields Quellmark restores, which a restore must leave alone.
-    void Flood();         // underwater bit of every sector, and the medium byte after it
-    void Disco();         // tint and lights of every sector, and the colormap word between them
-    void HackGravity();   // the level's gravity, and the floats on both sides of it
-    void JoinHighAsciiCheater();  // a name no keyboard types, in the first free slot
-    void ChangeLevel();   // a new level record, name and sector table
+    // Each returns a line for the window's log of what was done.
+    // Flood: the underwater bit of every sector, and the medium byte after it.
+    std::string Flood();
+    // Disco: tint and lights of every sector, and the colormap word between them.
+    std::string Disco();
+    // The level's gravity, and the floats on both sides of it.
+    std::string HackGravity();
+    // A name no keyboard types, in the first free slot (or slot 8).
+    std::string JoinHighAsciiCheater();
+    // A new level record, name and sector table, with another sector count.
+    std::string ChangeLevel();
 
 private:
     struct Level;
