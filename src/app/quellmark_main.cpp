@@ -1,37 +1,25 @@
-// Quellmark's entry point. Until the main window exists, it lists the names in
-// the running game's eight player slots in a message box.
+// Quellmark's entry point: the game, the snapshot files and the windows, wired
+// together, then the message loop until the main window closes.
 #include <windows.h>
+#include <commctrl.h>
 
-#include <string>
-
+#include "app/quellmark_resources.h"
 #include "game/game_access.h"
-#include "ops/player_names.h"
+#include "ops/operations.h"
 #include "platform/win32/win32_platform.h"
+#include "platform/win32/win32_snapshot_files.h"
+#include "ui/ui_controller.h"
+#include "ui/win32/win32_ui.h"
 
-namespace {
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+    INITCOMMONCONTROLSEX commonControls{sizeof commonControls, ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&commonControls);
 
-class NameListView final : public quellmark::MainWindowView {
-public:
-    void SetNameBox(int slot, std::u16string_view text) override {
-        list += L"Slot " + std::to_wstring(slot) + L": ";
-        list.append(text.begin(), text.end());
-        list += L"\n";
-    }
-    void SetStatusLabel(quellmark::StatusLabel, std::string_view) override {}
-    std::string StatusLabelText(quellmark::StatusLabel) const override { return {}; }
-    void ShowMessage(std::string_view, std::string_view) override {}
-    void CloseDialog() override {}
-
-    std::wstring list;
-};
-
-}  // namespace
-
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     quellmark::Win32Platform platform;
     quellmark::GameAccess game(platform);
-    NameListView view;
-    quellmark::GetPlayerNames(game, view);
-    MessageBoxW(nullptr, view.list.c_str(), L"Quellmark V1.03b", MB_OK);
-    return 0;
+    quellmark::Win32SnapshotFiles files;
+    quellmark::Win32Ui ui(instance, QUELLMARK_ICON);
+    quellmark::Operations operations(game, ui, files);
+    quellmark::UiController controller(operations, ui);
+    return ui.Run(controller);
 }

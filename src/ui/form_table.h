@@ -1,0 +1,158 @@
+// The vocabulary in which Quellmark's windows are written down as data: one
+// row per control, with its place in twips, its look, and the action that a
+// click on it starts. A backend realises a FormTable as a real window.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace quellmark {
+
+enum class FormId {
+    Form1,  // the main window
+    Form2,  // About
+    Form3,  // Help
+    Form4,  // Load Snapshot
+    Form5,  // Save Snapshot
+};
+
+// 1440 twips to the inch. A control's rectangle lies in its window's client
+// area; a line runs from (left, top) to (left + width, top + height).
+struct TwipsRect {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+
+    constexpr int Right() const { return left + width; }
+    constexpr int Bottom() const { return top + height; }
+};
+
+struct Colour {
+    enum class Kind : std::uint8_t { Default, Transparent, Rgb };
+    Kind kind = Kind::Default;
+    std::uint8_t red = 0;
+    std::uint8_t green = 0;
+    std::uint8_t blue = 0;
+
+    constexpr bool operator==(const Colour&) const = default;
+};
+
+constexpr Colour Rgb(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    return {Colour::Kind::Rgb, red, green, blue};
+}
+inline constexpr Colour kDefaultColour{};
+inline constexpr Colour kTransparent{Colour::Kind::Transparent};
+
+struct FontSpec {
+    std::string_view face{};
+    double pointSize = 0;
+    bool bold = false;
+
+    constexpr bool operator==(const FontSpec&) const = default;
+};
+
+enum class Alignment : std::uint8_t { Left, Centre };
+
+// Text and background colour, font and alignment of one control. A default
+// font means the window's own.
+struct Look {
+    Colour text = kDefaultColour;
+    Colour background = kDefaultColour;
+    FontSpec font{};
+    Alignment alignment = Alignment::Left;
+};
+
+enum class ControlKind : std::uint8_t {
+    Label,
+    TextBox,
+    Button,
+    OptionButton,  // one group per window: exactly one is selected
+    Line,          // a straight one-pixel line in the text colour
+    Frame,         // a frame without caption that holds other controls
+    Picture,       // the program's 32 x 32 icon, no border
+    ListBox,
+    DriveList,
+    DirectoryList,
+    FileList,
+};
+
+enum class ClickAction : std::uint8_t {
+    None,
+    SelectGameVersion,  // option buttons
+    GetPlayerNames,
+    RenamePlayer,  // with the row's slot
+    TakeSnapshot,
+    RestoreLevel,
+    RestorePlayer,
+    ApplyNoFadePatch,
+    OpenHelp,
+    OpenAbout,
+    OpenLoadSnapshot,
+    OpenSaveSnapshot,
+    CloseWindow,  // the window that holds the control
+    EndProgram,
+};
+
+// The items of a list box that are filled in at its window's creation.
+using ListItems = std::span<const std::string_view> (*)();
+
+struct ControlRow {
+    std::string_view name{};
+    ControlKind kind = ControlKind::Label;
+    std::string_view caption{};  // the initial text of a text box
+    TwipsRect place{};
+    Look look{};
+    ClickAction action = ClickAction::None;
+    // RenamePlayer's slot for a "Rename!" button; the player slot whose name a
+    // text box shows.
+    std::int16_t slot = 0;
+    bool selectedAtStart = false;  // option buttons
+    std::string_view container{};    // a Frame; `place` is then within it
+    ListItems items = nullptr;
+};
+
+struct MenuRow {
+    std::string_view name{};
+    std::string_view caption{};  // "&" marks the access key
+    std::string_view menu{};     // the menu an entry belongs to; empty for a menu
+    ClickAction action = ClickAction::None;
+};
+
+enum class BorderStyle : std::uint8_t { FixedSingle, FixedDialog, Sizable };
+
+struct FormTable {
+    FormId id = FormId::Form1;
+    std::string_view name{};
+    std::string_view caption{};
+    // Left and top of the window on the screen, and the width and height of
+    // its client area.
+    TwipsRect placement{};
+    BorderStyle border = BorderStyle::FixedSingle;
+    bool minButton = false;
+    bool maxButton = false;
+    bool showInTaskbar = true;
+    bool disablesMainWindow = false;  // while it is open
+    Colour background = kDefaultColour;
+    FontSpec font{};  // the window's default font
+    std::span<const ControlRow> controls{};
+    std::span<const MenuRow> menu{};
+    std::span<const std::string_view> tabOrder{};
+    std::string_view initialFocus{};
+
+    const ControlRow* Control(std::string_view controlName) const {
+        for (const ControlRow& row : controls) {
+            if (row.name == controlName) return &row;
+        }
+        return nullptr;
+    }
+    const MenuRow* MenuEntry(std::string_view entryName) const {
+        for (const MenuRow& row : menu) {
+            if (row.name == entryName) return &row;
+        }
+        return nullptr;
+    }
+};
+
+}  // namespace quellmark

@@ -1,0 +1,455 @@
+#include "ui/win32/win32_form.h"
+
+#include <uxtheme.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <string>
+
+#include "ui/win32/win32_control_ids.h"
+
+namespace quellmark {
+namespace {
+
+constexpr wchar_t kFormClass[] = L"QuellmarkForm";
+
+std::wstring Widen(std::string_view text) {
+    if (text.empty()) return {};
+    const int size = static_cast<int>(text.size());
+    std::wstring wide(static_cast<std::size_t>(MultiByteToWideChar(CP_ACP, 0, text.data(), size,
+                                                                   nullptr, 0)),
+                      L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), static_cast<int>(wide.size()));
+    return wide;
+}
+
+void RegisterFormClass(HINSTANCE instance, WNDPROC windowProc) {
+    WNDCLASSEXW existing{};
+    existing.cbSize = sizeof existing;
+    if (GetClassInfoExW(instance, kFormClass, &existing)) return;
+    WNDCLASSEXW windowClass{};
+    windowClass.cbSize = sizeof windowClass;
+    windowClass.lpfnWndProc = windowProc;
+    windowClass.hInstance = instance;
+    windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+    windowClass.lpszClassName = kFormClass;
+    RegisterClassExW(&windowClass);
+}
+
+struct WindowStyle {
+    DWORD style;
+    DWORD exStyle;
+};
+
+WindowStyle StyleOf(const FormTable& table) {
+    // No WS_CLIPCHILDREN: a frame paints no interior, so the window paints it.
+    DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
+    DWORD exStyle = 0;
+    switch (table.border) {
+        case BorderStyle::FixedSingle: break;
+        case BorderStyle::FixedDialog: exStyle |= WS_EX_DLGMODALFRAME; break;
+        case BorderStyle::Sizable: style |= WS_THICKFRAME; break;
+    }
+    if (table.minButton) style |= WS_MINIMIZEBOX;
+    if (table.maxButton) style |= WS_MAXIMIZEBOX;
+    return {style, exStyle};
+}
+
+bool InTabOrder(const FormTable& table, std::string_view name) {
+    return std::find(table.tabOrder.begin(), table.tabOrder.end(), name) != table.tabOrder.end();
+}
+
+// Child windows lie in creation order, the first on top; the dialog manager
+// tabs through them in that order. Tab stops come first, in the table's tab
+// order; then the pictures, which lie over the labels; frames lie below all.
+std::vector<std::size_t> CreationOrder(const FormTable& table) {
+    std::vector<std::size_t> order;
+    for (std::string_view name : table.tabOrder) {
+        for (std::size_t i = 0; i < table.controls.size(); ++i) {
+            if (table.controls[i].name == name) order.push_back(i);
+        }
+    }
+    auto addKind = [&](auto matches) {
+        for (std::size_t i = 0; i < table.controls.size(); ++i) {
+            const ControlRow& row = table.controls[i];
+            if (row.kind != ControlKind::Line && !InTabOrder(table, row.name) && matches(row.kind)) {
+                order.push_back(i);
+            }
+        }
+    };
+    addKind([](ControlKind kind) { return kind == ControlKind::Picture; });
+    addKind([](ControlKind kind) {
+        return kind != ControlKind::Picture && kind != ControlKind::Frame;
+    });
+    addKind([](ControlKind kind) { return kind == ControlKind::Frame; });
+    return order;
+}
+
+struct ControlClass {
+    const wchar_t* className;
+    DWORD style;
+    DWORD exStyle;
+};
+
+ControlClass ClassOf(const ControlRow& row) {
+    switch (row.kind) {
+        case ControlKind::Label: {
+            // Captions are shown as they stand: "&" is never an access key.
+            const DWORD align = row.look.alignment == Alignment::Centre ? SS_CENTER : SS_LEFTNOWORDWRAP;
+            return {L"STATIC", SS_NOPREFIX | align, 0};
+        }
+        case ControlKind::TextBox: return {L"EDIT", ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
+        case ControlKind::Button: return {L"BUTTON", BS_PUSHBUTTON, 0};
+        case ControlKind::OptionButton: return {L"BUTTON", BS_RADIOBUTTON, 0};
+        case ControlKind::Frame: return {L"BUTTON", BS_GROUPBOX, 0};
+        case ControlKind::Picture: return {L"STATIC", SS_OWNERDRAW, 0};
+        case ControlKind::ListBox:
+            return {L"LISTBOX", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_HSCROLL,
+                    WS_EX_CLIENTEDGE};
+        // The snapshot dialogs fill these from the file system.
+        case ControlKind::DriveList:
+            return {L"COMBOBOX", CBS_DROPDOWNLIST | CBS_HASSTRINGS | WS_VSCROLL, 0};
+        case ControlKind::DirectoryList:
+        case ControlKind::FileList:
+            return {L"LISTBOX", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_HASSTRINGS | WS_VSCROLL,
+                    WS_EX_CLIENTEDGE};
+        case ControlKind::Line: break;
+    }
+    return {L"STATIC", 0, 0};
+}
+
+}  // namespace
+
+Win32Form::Win32Form(const FormTable& table, Win32Resources& resources, HWND owner, Events events)
+    : table_(table), resources_(resources), events_(std::move(events)), controls_(table.controls.size()) {
+    RegisterFormClass(resources_.Instance(), WindowProc);
+    const WindowStyle style = StyleOf(table_);
+    const PixelRect client = resources_.Pixels(
+        TwipsRect{table_.placement.left, table_.placement.top, table_.placement.width,
+                  table_.placement.height});
+    HMENU menu = CreateMenuBar();
+    RECT outer{0, 0, client.width, client.height};
+    AdjustWindowRectEx(&outer, style.style, menu != nullptr, style.exStyle);
+
+    const std::wstring caption = Widen(table_.caption);
+    CreateWindowExW(style.exStyle, kFormClass, caption.c_str(), style.style, client.left,
+                    client.top, outer.right - outer.left, outer.bottom - outer.top, owner, menu,
+                    resources_.Instance(), this);
+    if (!window_) {
+        if (menu) DestroyMenu(menu);
+        return;
+    }
+    SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(resources_.LargeIcon()));
+    SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(resources_.SmallIcon()));
+    FitClientArea();
+    CreateControls();
+}
+
+Win32Form::~Win32Form() { Destroy(); }
+
+void Win32Form::Destroy() {
+    if (window_) DestroyWindow(window_);
+}
+
+HWND Win32Form::Control(std::string_view controlName) const {
+    for (std::size_t i = 0; i < table_.controls.size(); ++i) {
+        if (table_.controls[i].name == controlName) return controls_[i];
+    }
+    return nullptr;
+}
+
+void Win32Form::Show() {
+    if (!window_) return;
+    if (shown_) {
+        BringToFront();
+        return;
+    }
+    shown_ = true;
+    ShowWindow(window_, SW_SHOWNORMAL);
+    UpdateWindow(window_);
+    if (HWND focus = Control(table_.initialFocus)) SetFocus(focus);
+}
+
+void Win32Form::BringToFront() {
+    if (!window_) return;
+    if (IsIconic(window_)) ShowWindow(window_, SW_RESTORE);
+    SetWindowPos(window_, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    SetForegroundWindow(window_);
+}
+
+void Win32Form::ShowSelectedOption(std::string_view optionName) {
+    for (std::size_t i = 0; i < table_.controls.size(); ++i) {
+        const ControlRow& row = table_.controls[i];
+        HWND option = controls_[i];
+        if (row.kind != ControlKind::OptionButton || !option) continue;
+        const bool selected = row.name == optionName;
+        SendMessageW(option, BM_SETCHECK, selected ? BST_CHECKED : BST_UNCHECKED, 0);
+        const LONG_PTR style = GetWindowLongPtrW(option, GWL_STYLE);
+        SetWindowLongPtrW(option, GWL_STYLE, selected ? style | WS_TABSTOP : style & ~WS_TABSTOP);
+    }
+}
+
+bool Win32Form::PreTranslate(MSG& message) {
+    if (!window_) return false;
+    if (message.message == WM_KEYDOWN) {
+        const bool forward = message.wParam == VK_DOWN || message.wParam == VK_RIGHT;
+        const bool backward = message.wParam == VK_UP || message.wParam == VK_LEFT;
+        if ((forward || backward) && MoveInOptionGroup(message.hwnd, forward)) return true;
+    }
+    return IsDialogMessageW(window_, &message) != FALSE;
+}
+
+// The options lie apart in the tab order, so the dialog manager cannot see
+// them as one group: the arrow keys move the selection here.
+bool Win32Form::MoveInOptionGroup(HWND focus, bool forward) {
+    const ControlRow* focused = RowOf(focus);
+    if (!focused || focused->kind != ControlKind::OptionButton) return false;
+    std::vector<std::size_t> options;
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < table_.controls.size(); ++i) {
+        if (table_.controls[i].kind != ControlKind::OptionButton) continue;
+        if (&table_.controls[i] == focused) at = options.size();
+        options.push_back(i);
+    }
+    const std::size_t next = options[(at + (forward ? 1 : options.size() - 1)) % options.size()];
+    const std::string_view name = table_.controls[next].name;
+    HWND target = controls_[next];
+    events_.click(name);
+    if (window_ && IsWindow(target)) SetFocus(target);
+    return true;
+}
+
+LRESULT CALLBACK Win32Form::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        auto* form = static_cast<Win32Form*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        form->window_ = window;
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
+    }
+    auto* form = reinterpret_cast<Win32Form*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!form) return DefWindowProcW(window, message, wParam, lParam);
+    // Nothing may throw through the system's message dispatch.
+    try {
+        return form->HandleMessage(message, wParam, lParam);
+    } catch (...) {
+        PostQuitMessage(1);
+        return DefWindowProcW(window, message, wParam, lParam);
+    }
+}
+
+LRESULT Win32Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    HWND window = window_;
+    switch (message) {
+        case WM_COMMAND: OnCommand(wParam, lParam); return 0;
+        case WM_CTLCOLORSTATIC: return ControlColours(message, wParam, lParam);
+        case WM_DRAWITEM: DrawPicture(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)); return TRUE;
+        case WM_ERASEBKGND: {
+            RECT client;
+            GetClientRect(window, &client);
+            FillRect(reinterpret_cast<HDC>(wParam), &client, BackgroundBrush());
+            return 1;
+        }
+        case WM_PRINTCLIENT: {
+            const HDC dc = reinterpret_cast<HDC>(wParam);
+            RECT client;
+            GetClientRect(window, &client);
+            FillRect(dc, &client, BackgroundBrush());
+            PaintClient(dc);
+            return 0;
+        }
+        case WM_PAINT: {
+            PAINTSTRUCT paint;
+            const HDC dc = BeginPaint(window, &paint);
+            PaintClient(dc);
+            EndPaint(window, &paint);
+            return 0;
+        }
+        case WM_ACTIVATE:
+            // A plain window gives the focus to itself on activation; a form
+            // gives it back to the control that had it, as dialogs do.
+            if (LOWORD(wParam) == WA_INACTIVE) {
+                HWND focus = GetFocus();
+                if (focus && IsChild(window, focus)) savedFocus_ = focus;
+            } else if (!HIWORD(wParam)) {
+                HWND target = savedFocus_ && IsWindow(savedFocus_) ? savedFocus_
+                                                                   : Control(table_.initialFocus);
+                if (target) SetFocus(target);
+            }
+            return 0;
+        case WM_CLOSE:
+            if (events_.close) events_.close();
+            return 0;
+        case WM_NCDESTROY:
+            SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+            window_ = nullptr;
+            std::fill(controls_.begin(), controls_.end(), nullptr);
+            return DefWindowProcW(window, message, wParam, lParam);
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+void Win32Form::OnCommand(WPARAM wParam, LPARAM lParam) {
+    const int id = LOWORD(wParam);
+    if (lParam == 0) {
+        // Enter reaches a window without a default button as IDOK; it
+        // presses the focused button only. Escape (IDCANCEL) does nothing.
+        if (id == IDOK) {
+            PressFocusedButton();
+        } else if (id >= kFirstMenuId && static_cast<std::size_t>(id - kFirstMenuId) < table_.menu.size()) {
+            if (events_.menu) events_.menu(table_.menu[static_cast<std::size_t>(id - kFirstMenuId)].name);
+        }
+        return;
+    }
+    const ControlRow* row = RowOf(reinterpret_cast<HWND>(lParam));
+    if (!row || HIWORD(wParam) != BN_CLICKED) return;
+    if (row->kind == ControlKind::Button || row->kind == ControlKind::OptionButton) {
+        if (events_.click) events_.click(row->name);
+    }
+}
+
+void Win32Form::PressFocusedButton() {
+    HWND focus = GetFocus();
+    const ControlRow* row = RowOf(focus);
+    if (row && row->kind == ControlKind::Button) SendMessageW(focus, BM_CLICK, 0, 0);
+}
+
+const ControlRow* Win32Form::RowOf(HWND control) const {
+    if (!control || !window_ || GetParent(control) != window_) return nullptr;
+    const int id = GetDlgCtrlID(control);
+    const std::size_t index = static_cast<std::size_t>(id - kFirstControlId);
+    if (id < kFirstControlId || index >= controls_.size() || controls_[index] != control) {
+        return nullptr;
+    }
+    return &table_.controls[index];
+}
+
+HBRUSH Win32Form::BackgroundBrush() {
+    if (table_.background.kind == Colour::Kind::Rgb) return resources_.Brush(table_.background);
+    return GetSysColorBrush(COLOR_BTNFACE);
+}
+
+LRESULT Win32Form::ControlColours(UINT message, WPARAM wParam, LPARAM lParam) {
+    const ControlRow* row = RowOf(reinterpret_cast<HWND>(lParam));
+    const LRESULT standard = DefWindowProcW(window_, message, wParam, lParam);
+    if (!row) return standard;
+    const HDC dc = reinterpret_cast<HDC>(wParam);
+    const Colour text = row->look.text;
+    const Colour background = row->look.background;
+    if (text.kind == Colour::Kind::Rgb) SetTextColor(dc, ColourRef(text));
+    switch (background.kind) {
+        case Colour::Kind::Rgb:
+            SetBkColor(dc, ColourRef(background));
+            return reinterpret_cast<LRESULT>(resources_.Brush(background));
+        case Colour::Kind::Transparent:
+            SetBkMode(dc, TRANSPARENT);
+            return reinterpret_cast<LRESULT>(BackgroundBrush());
+        case Colour::Kind::Default: break;
+    }
+    return standard;
+}
+
+void Win32Form::PaintClient(HDC dc) {
+    for (const ControlRow& row : table_.controls) {
+        if (row.kind != ControlKind::Line) continue;
+        const int fromX = resources_.Pixels(row.place.left);
+        const int fromY = resources_.Pixels(row.place.top);
+        const int toX = resources_.Pixels(row.place.Right());
+        const int toY = resources_.Pixels(row.place.Bottom());
+        // One pixel wide, both end points included, so that corners meet.
+        const RECT line{std::min(fromX, toX), std::min(fromY, toY), std::max(fromX, toX) + 1,
+                        std::max(fromY, toY) + 1};
+        FillRect(dc, &line, resources_.Brush(row.look.text));
+    }
+}
+
+void Win32Form::DrawPicture(const DRAWITEMSTRUCT& item) {
+    FillRect(item.hDC, &item.rcItem, BackgroundBrush());
+    const int size = resources_.PictureIconSize();
+    DrawIconEx(item.hDC, item.rcItem.left, item.rcItem.top, resources_.PictureIcon(), size, size, 0,
+               nullptr, DI_NORMAL);
+}
+
+HMENU Win32Form::CreateMenuBar() const {
+    if (table_.menu.empty()) return nullptr;
+    HMENU bar = CreateMenu();
+    for (const MenuRow& menu : table_.menu) {
+        if (!menu.menu.empty()) continue;
+        HMENU popup = CreatePopupMenu();
+        for (std::size_t i = 0; i < table_.menu.size(); ++i) {
+            const MenuRow& entry = table_.menu[i];
+            if (entry.menu != menu.name) continue;
+            const std::wstring caption = Widen(entry.caption);
+            AppendMenuW(popup, MF_STRING, static_cast<UINT_PTR>(kFirstMenuId + static_cast<int>(i)),
+                        caption.c_str());
+        }
+        const std::wstring caption = Widen(menu.caption);
+        AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), caption.c_str());
+    }
+    return bar;
+}
+
+// AdjustWindowRectEx counts a menu bar of one line; a bar that wraps takes
+// more, so the client area is measured and the difference added.
+void Win32Form::FitClientArea() {
+    const PixelRect wanted = resources_.Pixels(TwipsRect{0, 0, table_.placement.width,
+                                                         table_.placement.height});
+    RECT client;
+    RECT outer;
+    GetClientRect(window_, &client);
+    GetWindowRect(window_, &outer);
+    const int extraWidth = wanted.width - (client.right - client.left);
+    const int extraHeight = wanted.height - (client.bottom - client.top);
+    if (extraWidth == 0 && extraHeight == 0) return;
+    SetWindowPos(window_, nullptr, 0, 0, outer.right - outer.left + extraWidth,
+                 outer.bottom - outer.top + extraHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32Form::CreateControls() {
+    for (std::size_t index : CreationOrder(table_)) controls_[index] = CreateControl(index);
+}
+
+HWND Win32Form::CreateControl(std::size_t index) {
+    const ControlRow& row = table_.controls[index];
+    TwipsRect place = row.place;
+    if (!row.container.empty()) {
+        if (const ControlRow* container = table_.Control(row.container)) {
+            place.left += container->place.left;
+            place.top += container->place.top;
+        }
+    }
+    const PixelRect pixels = resources_.Pixels(place);
+    const ControlClass controlClass = ClassOf(row);
+    DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_GROUP | controlClass.style;
+    if (InTabOrder(table_, row.name)) style |= WS_TABSTOP;
+    const std::wstring caption = Widen(row.caption);
+    HWND control = CreateWindowExW(controlClass.exStyle, controlClass.className, caption.c_str(),
+                                   style, pixels.left, pixels.top, pixels.width, pixels.height,
+                                   window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + index)),
+                                   resources_.Instance(), nullptr);
+    if (!control) return nullptr;
+    const FontSpec& font = row.look.font.face.empty() ? table_.font : row.look.font;
+    SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(resources_.Font(font)), FALSE);
+    // A themed option button draws its text in the theme's colour, whatever
+    // WM_CTLCOLORSTATIC asks; unthemed, it keeps white on black.
+    if (row.kind == ControlKind::OptionButton) SetWindowTheme(control, L"", L"");
+    if (row.items) FillList(control, row);
+    return control;
+}
+
+// The lines are wider than the list; a horizontal scroll bar reaches their
+// ends.
+void Win32Form::FillList(HWND list, const ControlRow& row) {
+    WindowDc dc(list);
+    SelectedObject font(dc.Get(), reinterpret_cast<HGDIOBJ>(SendMessageW(list, WM_GETFONT, 0, 0)));
+    int widest = 0;
+    for (std::string_view item : row.items()) {
+        const std::wstring text = Widen(item);
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        SIZE extent{};
+        GetTextExtentPoint32W(dc.Get(), text.c_str(), static_cast<int>(text.size()), &extent);
+        widest = std::max(widest, static_cast<int>(extent.cx));
+    }
+    SendMessageW(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest + 2 * GetSystemMetrics(SM_CXEDGE)), 0);
+    SendMessageW(list, LB_SETTOPINDEX, 0, 0);
+}
+
+}  // namespace quellmark

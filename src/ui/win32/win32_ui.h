@@ -1,0 +1,64 @@
+// Quellmark's windows on Win32: the forms of src/ui realised one window each,
+// the main window's view for the operations, and the message loop.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ops/main_window_view.h"
+#include "ui/ui_controller.h"
+#include "ui/win32/win32_form.h"
+#include "ui/win32/win32_resources.h"
+
+namespace quellmark {
+
+class Win32Ui final : public MainWindowView, public FormHost {
+public:
+    Win32Ui(HINSTANCE instance, int iconResource);
+    ~Win32Ui() override;
+
+    Win32Ui(const Win32Ui&) = delete;
+    Win32Ui& operator=(const Win32Ui&) = delete;
+
+    // Creates the main window, lets `controller` choose the version before
+    // the window is first shown, and runs until the program ends. Returns the
+    // program's exit code.
+    int Run(UiController& controller);
+
+    // MainWindowView
+    void SetNameBox(int slot, std::u16string_view text) override;
+    void SetStatusLabel(StatusLabel label, std::string_view ansiText) override;
+    std::string StatusLabelText(StatusLabel label) const override;
+    void ShowMessage(std::string_view prompt, std::string_view title) override;
+    void CloseDialog() override;
+
+    // FormHost
+    void OpenForm(FormId form) override;
+    void CloseForm(FormId form) override;
+    void ShowSelectedOption(std::string_view optionName) override;
+    void EndProgram() override;
+
+private:
+    static constexpr std::size_t kFormCount = 5;
+
+    std::unique_ptr<Win32Form>& Slot(FormId form);
+    Win32Form* OpenFormOf(FormId form);
+    HWND Main();
+    bool PreTranslate(MSG& message);
+
+    Win32Resources resources_;
+    UiController* controller_ = nullptr;
+    std::array<std::unique_ptr<Win32Form>, kFormCount> forms_;
+    // Closed forms wait here until their own handlers have returned.
+    std::vector<std::unique_ptr<Win32Form>> closed_;
+    // What each status label holds, byte for byte, as the operations read it
+    // back; the window shows the same text.
+    std::array<std::string, 2> statusTexts_;
+    bool ending_ = false;
+};
+
+}  // namespace quellmark

@@ -1,0 +1,233 @@
+#include "ui/ui_controller.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fake_platform.h"
+#include "fake_view.h"
+#include "ops/player_names.h"
+#include "ui/forms.h"
+
+namespace quellmark {
+namespace {
+
+using testing::FakePlatform;
+using testing::FakeView;
+using Kind = testing::PlatformCall::Kind;
+
+// Records what the controller asks of the windows, in order.
+class FakeHost final : public FormHost {
+public:
+    void OpenForm(FormId form) override { calls.push_back("open " + Name(form)); }
+    void CloseForm(FormId form) override { calls.push_back("close " + Name(form)); }
+    void ShowSelectedOption(std::string_view optionName) override {
+        calls.push_back("select " + std::string(optionName));
+    }
+    void EndProgram() override { calls.push_back("end"); }
+
+    static std::string Name(FormId form) {
+        return "Form" + std::to_string(static_cast<int>(form) + 1);
+    }
+
+    std::vector<std::string> calls;
+};
+
+class NoSnapshotFiles final : public SnapshotFiles {
+public:
+    FileReadResult ReadWholeFile(std::string_view, std::size_t) override { return {}; }
+    FileWriteResult WriteWholeFile(std::string_view, std::span<const std::uint8_t>) override {
+        return {};
+    }
+};
+
+// A FakeView that runs `onMessage` while its message box is "open".
+class MessageHookView final : public MainWindowView {
+public:
+    void SetNameBox(int slot, std::u16string_view text) override { inner.SetNameBox(slot, text); }
+    void SetStatusLabel(StatusLabel label, std::string_view text) override {
+        inner.SetStatusLabel(label, text);
+    }
+    std::string StatusLabelText(StatusLabel label) const override {
+        return inner.StatusLabelText(label);
+    }
+    void ShowMessage(std::string_view prompt, std::string_view title) override {
+        inner.ShowMessage(prompt, title);
+        if (onMessage) onMessage();
+    }
+    void CloseDialog() override { inner.CloseDialog(); }
+
+    FakeView inner;
+    std::function<void()> onMessage;
+};
+
+class UiControllerTest : public ::testing::Test {
+protected:
+    UiControllerTest() { controller.MainWindowCreated(); }
+
+    // A game of the active profile with its name table, a level of no
+    // sectors named "oasis.jkl", a player record and the patched code bytes.
+    void StartGame() {
+        const GameProfile& profile = operations.ActiveProfile();
+        const std::uint32_t pid = platform.StartProcess(std::string(profile.windowTitle));
+        testing::FakeProcess& process = platform.Process(pid);
+        process.Map(profile.nameTableAddress, 8 * kPlayerSlotStride);
+        process.Map(profile.levelPointerAddress, 4);
+        process.Map(profile.playerPointerAddress, 4);
+        process.Map(profile.noFadePatchAddress, 24);
+        process.Map(kLevelRecord, 0x1000);
+        process.Map(kPlayerRecord, 0x1000);
+        process.PokeLong(profile.levelPointerAddress, static_cast<std::int32_t>(kLevelRecord));
+        process.PokeLong(profile.playerPointerAddress, static_cast<std::int32_t>(kPlayerRecord));
+        process.Poke(kLevelRecord + 4, {'o', 'a', 's', 'i', 's', '.', 'j', 'k', 'l'});
+    }
+
+    static constexpr std::uint32_t kLevelRecord = 0x00400000;
+    static constexpr std::uint32_t kPlayerRecord = 0x00500000;
+
+    FakePlatform platform;
+    GameAccess game{platform};
+    MessageHookView view;
+    NoSnapshotFiles files;
+    Operations operations{game, view, files};
+    FakeHost host;
+    UiController controller{operations, host};
+};
+
+TEST_F(UiControllerTest, StartsWithJk100SelectedAndItsProfileActive) {
+    EXPECT_EQ(controller.SelectedOption(), "Option1");
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"select Option1"}));
+    EXPECT_EQ(operations.ActiveProfile().version, GameVersion::JkV100);
+    EXPECT_EQ(operations.ActiveProfile().nameTableAddress, 0x008C4CA0u);
+}
+
+TEST_F(UiControllerTest, EachOptionClickSelectsItsVersion) {
+    const struct {
+        const char* option;
+        GameVersion version;
+    } clicks[] = {
+        {"Option2", GameVersion::JkV101}, {"Option3", GameVersion::Mots},
+        {"Option3", GameVersion::Mots},   {"Option1", GameVersion::JkV100},
+        {"Option1", GameVersion::JkV100}, {"Option2", GameVersion::JkV101},
+    };
+    for (const auto& click : clicks) {
+        host.calls.clear();
+        controller.Click(FormId::Form1, click.option);
+        EXPECT_EQ(controller.SelectedOption(), click.option);
+        EXPECT_EQ(host.calls, (std::vector<std::string>{std::string("select ") + click.option}));
+        EXPECT_EQ(operations.ActiveProfile().version, click.version) << click.option;
+    }
+}
+
+TEST_F(UiControllerTest, EachRenameButtonRenamesTheSlotOfItsOwnRow) {
+    const struct {
+        const char* button;
+        std::int16_t slot;
+    } rows[] = {{"Command3", 2}, {"Command4", 3}, {"Command5", 4}, {"Command2", 5},
+                {"Command6", 6}, {"Command7", 7}, {"Command8", 8}};
+    StartGame();
+    for (const auto& row : rows) {
+        platform.ClearCalls();
+        controller.Click(FormId::Form1, row.button);
+        const auto writes = platform.CallsOf(Kind::Write);
+        ASSERT_EQ(writes.size(), 1u) << row.button;
+        EXPECT_EQ(writes[0].address, PlayerNameAddress(operations.ActiveProfile(), row.slot))
+            << row.button;
+        EXPECT_EQ(writes[0].bytes[0], '0' + row.slot) << row.button;
+        EXPECT_EQ(view.inner.nameBoxes[static_cast<std::size_t>(row.slot - 1)],
+                  std::u16string(1, static_cast<char16_t>('0' + row.slot)));
+    }
+}
+
+TEST_F(UiControllerTest, RenameWritesAtTheSelectedVersionsNameTable) {
+    controller.Click(FormId::Form1, "Option3");
+    StartGame();
+    controller.Click(FormId::Form1, "Command8");
+    const auto writes = platform.CallsOf(Kind::Write);
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].address, 0x009A9FA0u + 35308u);
+}
+
+TEST_F(UiControllerTest, GameButtonsRunTheirOperations) {
+    StartGame();
+    controller.Click(FormId::Form1, "Command1");
+    EXPECT_EQ(view.inner.nameBoxWrites, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+
+    controller.Click(FormId::Form1, "Command10");
+    ASSERT_EQ(view.inner.messages.size(), 1u);
+    EXPECT_EQ(view.inner.messages[0].prompt, "No Snapshot Loaded or Taken!");
+
+    controller.Click(FormId::Form1, "Command9");
+    EXPECT_TRUE(operations.snapshotPresent());
+    EXPECT_EQ(view.inner.label14, "oasis.jkl");
+
+    controller.Click(FormId::Form1, "Command10");
+    ASSERT_EQ(view.inner.messages.size(), 2u);
+    EXPECT_EQ(view.inner.messages[1].prompt, "Level Has Been Restored!");
+
+    platform.ClearCalls();
+    controller.Click(FormId::Form1, "Command14");
+    auto writes = platform.CallsOf(Kind::Write);
+    ASSERT_EQ(writes.size(), 24u);
+    EXPECT_EQ(writes.front().address, operations.ActiveProfile().noFadePatchAddress);
+
+    platform.ClearCalls();
+    controller.Click(FormId::Form1, "Command11");
+    writes = platform.CallsOf(Kind::Write);
+    ASSERT_EQ(writes.size(), 30u);
+    EXPECT_EQ(writes.front().address, kPlayerRecord + 44);
+
+    EXPECT_EQ(view.inner.messages.size(), 2u);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"select Option1"}));  // no window opened
+}
+
+TEST_F(UiControllerTest, WindowButtonsAndMenuEntriesOpenAndCloseWindows) {
+    host.calls.clear();
+    controller.Click(FormId::Form1, "Command15");
+    controller.Click(FormId::Form1, "Command12");
+    controller.Click(FormId::Form1, "Command13");
+    controller.ChooseMenu("mnuHelp");
+    controller.ChooseMenu("mnuAbout2");
+    controller.Click(FormId::Form3, "Command1");
+    controller.Click(FormId::Form2, "Command1");
+    controller.ChooseMenu("mnuFile");
+    controller.Click(FormId::Form1, "Label5");
+    controller.Click(FormId::Form1, "NoSuchControl");
+    controller.ChooseMenu("mnuExit");
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"open Form3", "open Form5", "open Form4",
+                                                    "open Form3", "open Form2", "close Form3",
+                                                    "close Form2", "end"}));
+}
+
+TEST_F(UiControllerTest, ClosingTheMainWindowClosesAboutThenHelpThenEnds) {
+    host.calls.clear();
+    controller.MainWindowClosing();
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"close Form2", "close Form3", "end"}));
+}
+
+TEST_F(UiControllerTest, InputThatReachesTheWindowsDuringAnOperationIsDropped) {
+    int nestedClicks = 0;
+    view.onMessage = [&] {
+        ++nestedClicks;
+        controller.Click(FormId::Form1, "Command10");
+        controller.Click(FormId::Form1, "Option3");
+        controller.ChooseMenu("mnuExit");
+        controller.MainWindowClosing();
+    };
+    host.calls.clear();
+    controller.Click(FormId::Form1, "Command10");
+    EXPECT_EQ(nestedClicks, 1);
+    EXPECT_EQ(view.inner.messages.size(), 1u);
+    EXPECT_TRUE(host.calls.empty());
+    EXPECT_EQ(operations.ActiveProfile().version, GameVersion::JkV100);
+
+    // Once the operation has returned, the next click runs again.
+    view.onMessage = nullptr;
+    controller.Click(FormId::Form1, "Command10");
+    EXPECT_EQ(view.inner.messages.size(), 2u);
+}
+
+}  // namespace
+}  // namespace quellmark
