@@ -14,7 +14,6 @@ namespace {
 
 using driver::Cheat;
 using driver::GameSim;
-using driver::Milliseconds;
 using driver::ProcessMemory;
 using namespace gamesim;
 
@@ -82,7 +81,7 @@ TEST(GameSimWindowE2e, ShowsChangesMadeFromOutside) {
     auto shows = [&window](int id, const std::string& text) {
         driver::WaitUntil([&] { return window.ControlById(id).Text() == text; },
                           "control " + std::to_string(id) + " to show \"" + text + "\"",
-                          Milliseconds(3000),
+                          driver::kDefaultTimeout,
                           [&] { return "it shows \"" + window.ControlById(id).Text() + "\""; });
     };
 
@@ -193,7 +192,7 @@ TEST(GameSimCheatsE2e, AClickOnAButtonPlaysItsCheat) {
     const std::uint32_t gravity = sim.LevelRecordAddress() + kLevelGravityOffset;
     sim.MainWindow().Control("Button", kGravityCaption).Click();
     driver::WaitUntil([&] { return sim.Memory().ReadSingle(gravity) != kNormalGravity; },
-                      "the gravity cheat", Milliseconds(3000));
+                      "the gravity cheat");
 }
 
 TEST(GameSimArgumentsE2e, ABadCommandLineIsRefusedWithAMessage) {

@@ -1,5 +1,8 @@
 #include "window.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace quellmark::driver {
 namespace {
 
