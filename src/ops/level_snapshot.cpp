@@ -109,7 +109,8 @@ void TakeSnapshot(GameAccess& game, MainWindowView& view, HeldSnapshot& held) {
         taken.SectorBytes[i] = game.ReadGameByte(sector + kSectorByteOffset);
     }
     if (watch.Since().Unreached() == 0) {
-        taken.LevelName[0] = game.ReadGameAnsiText(level.record + kLevelNameOffset, kLevelNameCount);
+        taken.LevelName[0] =
+            game.ReadGameAnsiText(level.record + kLevelNameOffset, kLevelNameCount);
     }
     if (watch.Since().Unreached() != 0) {
         view.ShowMessage(std::string(kCannotTake) +

@@ -18,9 +18,9 @@ namespace quellmark {
 // spare entries are zero after a take, but a loaded file may hold anything in
 // them, and a save writes them back as they were loaded.
 struct LevelSnapshot {
-    std::array<std::int16_t, 2> SectorCount{};  // entry 0: n
-    std::array<std::string, 2> LevelName;       // entry 0: 21 characters, NULs kept
-    std::vector<std::uint8_t> SectorBytes;      // n + 1 entries
+    std::array<std::int16_t, 2> SectorCount{};               // entry 0: n
+    std::array<std::string, 2> LevelName;                    // entry 0: 21 characters, NULs kept
+    std::vector<std::uint8_t> SectorBytes;                   // n + 1 entries
     std::vector<std::array<std::int32_t, 4>> SectorTriples;  // n + 1 entries
     std::vector<std::array<std::int32_t, 3>> SectorPairs;    // n + 1 entries
 

@@ -47,10 +47,9 @@ public:
     // The caller has checked that the bytes are there.
     std::int32_t Int32() {
         const std::uint8_t* at = bytes_.data() + position_;
-        const std::uint32_t bits = static_cast<std::uint32_t>(at[0]) |
-                                   static_cast<std::uint32_t>(at[1]) << 8 |
-                                   static_cast<std::uint32_t>(at[2]) << 16 |
-                                   static_cast<std::uint32_t>(at[3]) << 24;
+        const std::uint32_t bits =
+            static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
+            static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
         position_ += 4;
         return static_cast<std::int32_t>(bits);
     }
@@ -66,6 +65,10 @@ private:
     std::size_t position_ = 0;
 };
 
+std::string ByteCount(std::size_t count) {
+    return std::to_string(count) + (count == 1 ? " byte" : " bytes");
+}
+
 SnapshotDecoding Refuse(std::string problem) {
     SnapshotDecoding decoding;
     decoding.problem = std::move(problem);
@@ -78,7 +81,8 @@ SnapshotEncoding EncodeSnapshot(const LevelSnapshot& snapshot) {
     SnapshotEncoding encoding;
     const std::int32_t count = snapshot.SectorCount[0];
     if (count < 0) {
-        encoding.problem = "the snapshot's sector count is negative (" + std::to_string(count) + ")";
+        encoding.problem =
+            "the snapshot's sector count is negative (" + std::to_string(count) + ")";
         return encoding;
     }
     const auto entries = static_cast<std::size_t>(count) + 1;
@@ -89,7 +93,8 @@ SnapshotEncoding EncodeSnapshot(const LevelSnapshot& snapshot) {
         return encoding;
     }
     for (std::size_t i = 0; i < 2; ++i) {
-        if (snapshot.LevelName[i].size() > static_cast<std::size_t>(std::numeric_limits<std::int16_t>::max())) {
+        if (snapshot.LevelName[i].size() >
+            static_cast<std::size_t>(std::numeric_limits<std::int16_t>::max())) {
             encoding.problem = std::string("the snapshot's ") + kNameOrdinals[i] +
                                " level name is longer than 32767 characters";
             return encoding;
@@ -136,8 +141,8 @@ SnapshotDecoding DecodeSnapshot(std::span<const std::uint8_t> bytes) {
         }
         if (static_cast<std::size_t>(length) > reader.Left()) {
             return Refuse("the " + ordinal + " level name is " + std::to_string(length) +
-                          " bytes long, but only " + std::to_string(reader.Left()) +
-                          " bytes follow");
+                          " bytes long, but the file has only " + ByteCount(reader.Left()) +
+                          " left");
         }
         snapshot.LevelName[i] = reader.Text(static_cast<std::size_t>(length));
     }
@@ -147,11 +152,12 @@ SnapshotDecoding DecodeSnapshot(std::span<const std::uint8_t> bytes) {
         return Refuse("the sector count is negative (" + std::to_string(count) + ")");
     }
     const auto entries = static_cast<std::size_t>(count) + 1;
-    const std::size_t needed = 29 * entries;
+    const std::size_t needed = kFileBytesPerSectorEntry * entries;
     if (reader.Left() < needed) {
-        return Refuse("the file ends inside its sector values: " + std::to_string(count) +
-                      " sectors need " + std::to_string(needed) + " bytes after the names, but only " +
-                      std::to_string(reader.Left()) + " follow");
+        return Refuse("the file ends inside its sector values: a sector count of " +
+                      std::to_string(count) + " needs " + ByteCount(needed) +
+                      " after the names, but the file has only " + ByteCount(reader.Left()) +
+                      " left");
     }
 
     snapshot.SectorBytes.resize(entries);

@@ -20,17 +20,21 @@
 
 namespace quellmark {
 
+// One sector entry in the file: its byte, four triple values, three pair values.
+inline constexpr std::size_t kFileBytesPerSectorEntry = 1 + 4 * 4 + 3 * 4;
+
 // Size of the file of a snapshot of n sectors whose two names have the given
 // lengths; 29 x (n + 2) for a snapshot just taken (names of 21 and 0).
 constexpr std::size_t SnapshotFileSize(std::size_t sectorCount, std::size_t name0Length,
                                        std::size_t name1Length) {
-    return 2 * 2 + 2 + name0Length + 2 + name1Length + 29 * (sectorCount + 1);
+    return 2 * 2 + 2 + name0Length + 2 + name1Length +
+           kFileBytesPerSectorEntry * (sectorCount + 1);
 }
 
 // A bound on the size of any snapshot file: 32767 sectors and two names of
 // fewer than 65536 bytes each. Readers refuse a larger file without reading it.
 inline constexpr std::size_t kMaxSnapshotFileSize =
-    29 * (static_cast<std::size_t>(kMaxSectorCount) + 2) + 2 * 65535;
+    SnapshotFileSize(static_cast<std::size_t>(kMaxSectorCount), 65535, 65535);
 
 struct SnapshotEncoding {
     bool ok = false;

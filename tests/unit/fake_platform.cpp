@@ -176,11 +176,25 @@ FakeProcess* FakePlatform::ProcessOfHandle(ProcessHandle process) {
     return found == processes_.end() ? nullptr : &found->second;
 }
 
+void FakePlatform::CountTransfer(ProcessHandle process) {
+    const auto handle = openHandles_.find(process);
+    if (handle == openHandles_.end()) return;
+    const std::uint32_t processId = handle->second;
+    const auto countdown = quitCountdowns_.find(processId);
+    if (countdown == quitCountdowns_.end()) return;
+    if (countdown->second == 0 || --countdown->second == 0) {
+        quitCountdowns_.erase(countdown);
+        QuitProcess(processId);
+    }
+}
+
 bool FakePlatform::ReadMemory(ProcessHandle process, std::uint32_t address, void* buffer,
                               std::size_t size) {
     calls_.push_back({PlatformCall::Kind::Read, {}, process, address, size});
     FakeProcess* target = ProcessOfHandle(process);
-    return target && target->Read(address, buffer, size);
+    const bool moved = target && target->Read(address, buffer, size);
+    CountTransfer(process);
+    return moved;
 }
 
 bool FakePlatform::WriteMemory(ProcessHandle process, std::uint32_t address, const void* buffer,
@@ -189,7 +203,9 @@ bool FakePlatform::WriteMemory(ProcessHandle process, std::uint32_t address, con
     calls_.push_back({PlatformCall::Kind::Write, {}, process, address, size,
                       std::vector<std::uint8_t>(bytes, bytes + size)});
     FakeProcess* target = ProcessOfHandle(process);
-    return target && target->Write(address, buffer, size);
+    const bool moved = target && target->Write(address, buffer, size);
+    CountTransfer(process);
+    return moved;
 }
 
 void FakePlatform::CloseProcess(ProcessHandle process) {

@@ -70,6 +70,11 @@ public:
     void QuitProcess(std::uint32_t processId);
     // Opening this process fails, as for one of another user.
     void DenyAccess(std::uint32_t processId) { denied_.insert(processId); }
+    // The process quits right after `transfers` more reads or writes of its
+    // memory, as a game that the user closes in the middle of an operation.
+    void QuitAfterTransfers(std::uint32_t processId, std::size_t transfers) {
+        quitCountdowns_[processId] = transfers;
+    }
     FakeProcess& Process(std::uint32_t processId) { return processes_.at(processId); }
 
     const std::vector<PlatformCall>& Calls() const { return calls_; }
@@ -95,11 +100,13 @@ private:
         std::uint32_t processId;
     };
     FakeProcess* ProcessOfHandle(ProcessHandle process);
+    void CountTransfer(ProcessHandle process);
 
     std::vector<Window> windows_;  // in creation order: the first match wins
     std::map<std::uint32_t, FakeProcess> processes_;
     std::map<ProcessHandle, std::uint32_t> openHandles_;
     std::set<std::uint32_t> denied_;
+    std::map<std::uint32_t, std::size_t> quitCountdowns_;
     std::vector<PlatformCall> calls_;
     std::uint32_t nextProcessId_ = 0x100;
     WindowId nextWindow_ = 0x10010;

@@ -33,6 +33,7 @@ public:
     void SetStatusLabel(StatusLabel label, std::string_view ansiText) override {
         Label(label) = std::string(CaptionText(ansiText));
         labelWrites.push_back(label);
+        events.push_back(label == StatusLabel::Label14 ? "Label14" : "Label15");
     }
     std::string StatusLabelText(StatusLabel label) const override {
         return label == StatusLabel::Label14 ? label14 : label15;
@@ -53,7 +54,7 @@ public:
     std::vector<StatusLabel> labelWrites;
     std::vector<Message> messages;
     int dialogCloses = 0;
-    std::vector<std::string> events;  // messages and dialog closes, in order
+    std::vector<std::string> events;  // messages, dialog closes and label writes, in order
 
 private:
     std::string& Label(StatusLabel label) {

@@ -24,8 +24,8 @@ public:
         if (fd_ >= 0) ::close(fd_);
     }
 
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
+    int Get() const { return fd_; }
+    bool IsOpen() const { return fd_ >= 0; }
     // Closes now, so that an error of a delayed write is seen; false on error.
     bool Close() {
         const int fd = fd_;
@@ -75,9 +75,9 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
 
 FileReadResult PosixSnapshotFiles::ReadWholeFile(std::string_view path, std::size_t maxSize) {
     FileDescriptor file(::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC));
-    if (!file.valid()) return ReadFailure("the file cannot be opened (" + ErrnoText(errno) + ")");
+    if (!file.IsOpen()) return ReadFailure("the file cannot be opened (" + ErrnoText(errno) + ")");
     struct stat status {};
-    if (::fstat(file.get(), &status) != 0) {
+    if (::fstat(file.Get(), &status) != 0) {
         return ReadFailure("the file cannot be examined (" + ErrnoText(errno) + ")");
     }
     if (!S_ISREG(status.st_mode)) return ReadFailure("it is not a file");
@@ -100,7 +100,8 @@ FileReadResult PosixSnapshotFiles::ReadWholeFile(std::string_view path, std::siz
             }
             result.bytes.resize(std::min(done + 4096, maxSize + 1));
         }
-        const ssize_t got = ::read(file.get(), result.bytes.data() + done, result.bytes.size() - done);
+        const ssize_t got =
+            ::read(file.Get(), result.bytes.data() + done, result.bytes.size() - done);
         if (got < 0) {
             if (errno == EINTR) continue;
             return ReadFailure("the file cannot be read (" + ErrnoText(errno) + ")");
@@ -120,13 +121,13 @@ FileWriteResult PosixSnapshotFiles::WriteWholeFile(std::string_view path,
     const std::string temporary = target + ".tmp";
     FileDescriptor file(
         ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
-    if (!file.valid()) {
+    if (!file.IsOpen()) {
         return WriteFailure("the file cannot be created (" + ErrnoText(errno) + ")");
     }
     std::string failure;
-    if (!WriteAll(file.get(), bytes)) {
+    if (!WriteAll(file.Get(), bytes)) {
         failure = "the file cannot be written (" + ErrnoText(errno) + ")";
-    } else if (::fsync(file.get()) != 0) {
+    } else if (::fsync(file.Get()) != 0) {
         failure = "the file cannot be written to the disk (" + ErrnoText(errno) + ")";
     } else if (!file.Close()) {
         failure = "the file cannot be written (" + ErrnoText(errno) + ")";
@@ -143,7 +144,7 @@ FileWriteResult PosixSnapshotFiles::WriteWholeFile(std::string_view path,
     const std::size_t slash = target.rfind('/');
     const std::string directory = slash == std::string::npos ? "." : target.substr(0, slash + 1);
     FileDescriptor folder(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.valid()) ::fsync(folder.get());
+    if (folder.IsOpen()) ::fsync(folder.Get());
 
     FileWriteResult result;
     result.ok = true;

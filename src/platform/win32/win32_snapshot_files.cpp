@@ -16,11 +16,11 @@ public:
     FileHandle(const FileHandle&) = delete;
     FileHandle& operator=(const FileHandle&) = delete;
     ~FileHandle() {
-        if (valid()) CloseHandle(handle_);
+        if (IsOpen()) CloseHandle(handle_);
     }
 
-    HANDLE get() const { return handle_; }
-    bool valid() const { return handle_ != INVALID_HANDLE_VALUE; }
+    HANDLE Get() const { return handle_; }
+    bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
     // Closes now, before the file is moved; false on error.
     bool Close() {
         const HANDLE handle = handle_;
@@ -78,11 +78,11 @@ bool WriteAll(HANDLE file, std::span<const std::uint8_t> bytes) {
 
 FileReadResult Win32SnapshotFiles::ReadWholeFile(std::string_view path, std::size_t maxSize) {
     const std::string name(path);
-    FileHandle file(CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) return ReadFailure("the file cannot be opened" + Because(GetLastError()));
+    FileHandle file(CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.IsOpen()) return ReadFailure("the file cannot be opened" + Because(GetLastError()));
     LARGE_INTEGER size{};
-    if (!GetFileSizeEx(file.get(), &size)) {
+    if (!GetFileSizeEx(file.Get(), &size)) {
         return ReadFailure("the file cannot be examined" + Because(GetLastError()));
     }
     if (static_cast<unsigned long long>(size.QuadPart) > maxSize) {
@@ -105,7 +105,7 @@ FileReadResult Win32SnapshotFiles::ReadWholeFile(std::string_view path, std::siz
             result.bytes.resize(std::min(done + 4096, maxSize + 1));
         }
         DWORD got = 0;
-        if (!ReadFile(file.get(), result.bytes.data() + done,
+        if (!ReadFile(file.Get(), result.bytes.data() + done,
                       static_cast<DWORD>(result.bytes.size() - done), &got, nullptr)) {
             return ReadFailure("the file cannot be read" + Because(GetLastError()));
         }
@@ -125,13 +125,13 @@ FileWriteResult Win32SnapshotFiles::WriteWholeFile(std::string_view path,
     const std::string temporary = target + ".tmp";
     FileHandle file(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.valid()) {
+    if (!file.IsOpen()) {
         return WriteFailure("the file cannot be created" + Because(GetLastError()));
     }
     std::string failure;
-    if (!WriteAll(file.get(), bytes)) {
+    if (!WriteAll(file.Get(), bytes)) {
         failure = "the file cannot be written" + Because(GetLastError());
-    } else if (!FlushFileBuffers(file.get())) {
+    } else if (!FlushFileBuffers(file.Get())) {
         failure = "the file cannot be written to the disk" + Because(GetLastError());
     } else if (!file.Close()) {
         failure = "the file cannot be written" + Because(GetLastError());
@@ -140,7 +140,7 @@ FileWriteResult Win32SnapshotFiles::WriteWholeFile(std::string_view path,
         failure = "the file cannot be replaced" + Because(GetLastError());
     }
     if (!failure.empty()) {
-        if (file.valid()) file.Close();
+        if (file.IsOpen()) file.Close();
         DeleteFileA(temporary.c_str());
         return WriteFailure(std::move(failure));
     }

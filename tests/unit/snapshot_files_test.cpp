@@ -1,0 +1,188 @@
+// The platform's snapshot files over real files in a temporary directory.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "fake_level.h"
+#include "fake_platform.h"
+#include "fake_view.h"
+#include "ops/operations.h"
+#include "ops/snapshot_file.h"
+#include "platform_snapshot_files.h"
+
+namespace quellmark {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+
+class TemporaryDirectory {
+public:
+    TemporaryDirectory() {
+        std::random_device random;
+        path_ = fs::temp_directory_path() /
+                ("quellmark-files-" + std::to_string(random()) + std::to_string(random()));
+        fs::create_directories(path_);
+    }
+    ~TemporaryDirectory() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    TemporaryDirectory(const TemporaryDirectory&) = delete;
+    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
+
+    const fs::path& Path() const { return path_; }
+    // The directory as the dialogs hand it over.
+    std::string Text() const { return path_.string(); }
+    // The snapshot path of `name` in this directory, joined with "\".
+    std::string Join(const std::string& name) const { return SnapshotPath(Text(), name); }
+
+    std::set<std::string> Entries() const {
+        std::set<std::string> names;
+        for (const auto& entry : fs::directory_iterator(path_))
+            names.insert(entry.path().filename().string());
+        return names;
+    }
+
+private:
+    fs::path path_;
+};
+
+void WriteRaw(const fs::path& path, const Bytes& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good());
+}
+
+Bytes ReadRaw(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Bytes Pattern(std::size_t size, std::uint8_t seed) {
+    Bytes bytes(size);
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(seed + i * 13);
+    return bytes;
+}
+
+class SnapshotFilesTest : public ::testing::Test {
+protected:
+    std::unique_ptr<SnapshotFiles> files = testing::MakePlatformSnapshotFiles();
+    TemporaryDirectory directory;
+};
+
+TEST_F(SnapshotFilesTest, WritesAndReadsBackExactlyTheBytes) {
+    const Bytes bytes = Pattern(2958, 3);
+    const FileWriteResult written = files->WriteWholeFile(directory.Join("level.snp"), bytes);
+    ASSERT_TRUE(written.ok) << written.reason;
+    EXPECT_EQ(ReadRaw(directory.Path() / "level.snp"), bytes);
+    EXPECT_EQ(directory.Entries(), std::set<std::string>{"level.snp"});
+
+    const FileReadResult read = files->ReadWholeFile(directory.Join("level.snp"), 2958);
+    ASSERT_TRUE(read.ok) << read.reason;
+    EXPECT_EQ(read.bytes, bytes);
+
+    const FileWriteResult empty = files->WriteWholeFile(directory.Join("empty.snp"), {});
+    ASSERT_TRUE(empty.ok) << empty.reason;
+    const FileReadResult readEmpty = files->ReadWholeFile(directory.Join("empty.snp"), 10);
+    ASSERT_TRUE(readEmpty.ok) << readEmpty.reason;
+    EXPECT_TRUE(readEmpty.bytes.empty());
+}
+
+TEST_F(SnapshotFilesTest, SavingOverALongerFileLeavesExactlyTheNewBytes) {
+    WriteRaw(directory.Path() / "level.snp", Pattern(5000, 9));
+    const Bytes bytes = Pattern(58, 1);
+    const FileWriteResult written = files->WriteWholeFile(directory.Join("level.snp"), bytes);
+    ASSERT_TRUE(written.ok) << written.reason;
+    EXPECT_EQ(ReadRaw(directory.Path() / "level.snp"), bytes);
+    EXPECT_EQ(directory.Entries(), std::set<std::string>{"level.snp"});
+}
+
+TEST_F(SnapshotFilesTest, AFailedSaveLeavesWhatWasThereAndNoTemporaryFile) {
+    const Bytes old = Pattern(100, 5);
+    WriteRaw(directory.Path() / "level.snp", old);
+
+    // A directory that does not exist.
+    FileWriteResult written =
+        files->WriteWholeFile(SnapshotPath(directory.Join("missing"), "level.snp"), Pattern(58, 1));
+    EXPECT_FALSE(written.ok);
+    EXPECT_NE(written.reason.find("cannot be created"), std::string::npos) << written.reason;
+    EXPECT_EQ(directory.Entries(), std::set<std::string>{"level.snp"});
+
+    // The temporary file's place is taken, so nothing can be written.
+    fs::create_directory(directory.Path() / "level.snp.tmp");
+    written = files->WriteWholeFile(directory.Join("level.snp"), Pattern(58, 1));
+    EXPECT_FALSE(written.ok);
+    EXPECT_FALSE(written.reason.empty());
+    EXPECT_EQ(ReadRaw(directory.Path() / "level.snp"), old);
+    EXPECT_TRUE(fs::is_directory(directory.Path() / "level.snp.tmp"));
+    fs::remove(directory.Path() / "level.snp.tmp");
+
+    // The target is a directory, which the written file cannot replace.
+    fs::create_directory(directory.Path() / "folder.snp");
+    WriteRaw(directory.Path() / "folder.snp" / "inside", old);
+    written = files->WriteWholeFile(directory.Join("folder.snp"), Pattern(58, 1));
+    EXPECT_FALSE(written.ok);
+    EXPECT_NE(written.reason.find("cannot be replaced"), std::string::npos) << written.reason;
+    EXPECT_TRUE(fs::is_directory(directory.Path() / "folder.snp"));
+    EXPECT_EQ(ReadRaw(directory.Path() / "folder.snp" / "inside"), old);
+    EXPECT_EQ(directory.Entries(), (std::set<std::string>{"folder.snp", "level.snp"}));
+}
+
+TEST_F(SnapshotFilesTest, ReadRefusesWhatIsNoFileOrTooLargeWithoutReadingIt) {
+    WriteRaw(directory.Path() / "ten.snp", Pattern(10, 0));
+    WriteRaw(directory.Path() / "eleven.snp", Pattern(11, 0));
+    fs::create_directory(directory.Path() / "folder.snp");
+
+    const FileReadResult ten = files->ReadWholeFile(directory.Join("ten.snp"), 10);
+    EXPECT_TRUE(ten.ok) << ten.reason;
+    EXPECT_EQ(ten.bytes, Pattern(10, 0));
+
+    const FileReadResult eleven = files->ReadWholeFile(directory.Join("eleven.snp"), 10);
+    EXPECT_FALSE(eleven.ok);
+    EXPECT_NE(eleven.reason.find("too large"), std::string::npos) << eleven.reason;
+    EXPECT_TRUE(eleven.bytes.empty());
+
+    const FileReadResult missing = files->ReadWholeFile(directory.Join("missing.snp"), 10);
+    EXPECT_FALSE(missing.ok);
+    EXPECT_NE(missing.reason.find("cannot be opened"), std::string::npos) << missing.reason;
+
+    const FileReadResult folder = files->ReadWholeFile(directory.Join("folder.snp"), 10);
+    EXPECT_FALSE(folder.ok);
+    EXPECT_FALSE(folder.reason.empty());
+}
+
+TEST_F(SnapshotFilesTest, ASnapshotOfAHundredSectorsRoundTripsThroughARealFile) {
+    testing::FakePlatform platform;
+    GameAccess game(platform);
+    testing::FakeView view;
+    Operations ops(game, view, *files);
+    const std::uint32_t pid = platform.StartProcess("Jedi Knight");
+    testing::FakeLevel level(platform.Process(pid), game.ActiveProfile(), 100, "Canyon Oasis", 100);
+    level.FillSectors(100, 0x21);
+
+    ops.TakeSnapshot();
+    ops.SaveSnapshotFile(directory.Text(), "canyon.snp");
+    ASSERT_EQ(view.messages.size(), 1u);
+    EXPECT_EQ(view.messages[0].title, "Success") << view.messages[0].prompt;
+    const Bytes saved = ReadRaw(directory.Path() / "canyon.snp");
+    EXPECT_EQ(saved.size(), 2958u);
+
+    ops.LoadSnapshotFile(directory.Text(), "canyon.snp");
+    EXPECT_EQ(view.messages.back().prompt,
+              UpperCaseAscii(directory.Join("canyon.snp")) + " Loaded Successfully");
+    ops.SaveSnapshotFile(directory.Text(), "again.snp");
+    EXPECT_EQ(ReadRaw(directory.Path() / "again.snp"), saved);
+    EXPECT_EQ(directory.Entries(), (std::set<std::string>{"again.snp", "canyon.snp"}));
+}
+
+}  // namespace
+}  // namespace quellmark
