@@ -168,10 +168,15 @@ TEST(GameCaptionE2e, OnlyAWindowWithExactlyTheCaptionIsTheGame) {
     EXPECT_EQ(game.ReadGameLong(kJkV100Profile.levelPointerAddress), 0);
 
     const GameSim sim = GameSim::Start();
-    // Created after the simulator, these lie above it in Z order, where a
-    // search that matched a part of the caption would find them first.
+    // These lie above the simulator in Z order, where a search that matched a
+    // part of the caption would find them first. Topmost, because the
+    // simulator's activation may still raise it after they were created.
     std::vector<std::unique_ptr<DecoyWindow>> after;
-    for (const char* caption : decoys) after.push_back(std::make_unique<DecoyWindow>(caption));
+    for (const char* caption : decoys) {
+        after.push_back(std::make_unique<DecoyWindow>(caption));
+        SetWindowPos(after.back()->Handle(), HWND_TOPMOST, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
     HWND first = FindWindowExW(nullptr, nullptr, nullptr, nullptr);
     while (first != nullptr && first != after.front()->Handle() &&
            first != sim.MainWindow().Handle()) {
