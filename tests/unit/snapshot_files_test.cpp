@@ -117,14 +117,21 @@ TEST_F(SnapshotFilesTest, AFailedSaveLeavesWhatWasThereAndNoTemporaryFile) {
     EXPECT_NE(written.reason.find("cannot be created"), std::string::npos) << written.reason;
     EXPECT_EQ(directory.Entries(), std::set<std::string>{"level.snp"});
 
-    // The temporary file's place is taken, so nothing can be written.
-    fs::create_directory(directory.Path() / "level.snp.tmp");
+    // Files and folders of the user's that bear the names of temporary files
+    // stay as they are; the save writes beside them.
+    WriteRaw(directory.Path() / "level.snp.tmp", old);
+    WriteRaw(directory.Path() / "level.snp.0.tmp", old);
+    fs::create_directory(directory.Path() / "level.snp.1.tmp");
     written = files->WriteWholeFile(directory.Join("level.snp"), Pattern(58, 1));
-    EXPECT_FALSE(written.ok);
-    EXPECT_FALSE(written.reason.empty());
-    EXPECT_EQ(ReadRaw(directory.Path() / "level.snp"), old);
-    EXPECT_TRUE(fs::is_directory(directory.Path() / "level.snp.tmp"));
-    fs::remove(directory.Path() / "level.snp.tmp");
+    EXPECT_TRUE(written.ok) << written.reason;
+    EXPECT_EQ(ReadRaw(directory.Path() / "level.snp"), Pattern(58, 1));
+    EXPECT_EQ(ReadRaw(directory.Path() / "level.snp.tmp"), old);
+    EXPECT_EQ(ReadRaw(directory.Path() / "level.snp.0.tmp"), old);
+    EXPECT_TRUE(fs::is_directory(directory.Path() / "level.snp.1.tmp"));
+    for (const char* name : {"level.snp.tmp", "level.snp.0.tmp", "level.snp.1.tmp"}) {
+        fs::remove(directory.Path() / name);
+    }
+    WriteRaw(directory.Path() / "level.snp", old);
 
     // The target is a directory, which the written file cannot replace.
     fs::create_directory(directory.Path() / "folder.snp");

@@ -26,6 +26,10 @@ public:
 
     int Get() const { return fd_; }
     bool IsOpen() const { return fd_ >= 0; }
+    void Reset(int fd) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = fd;
+    }
     // Closes now, so that an error of a delayed write is seen; false on error.
     bool Close() {
         const int fd = fd_;
@@ -36,6 +40,9 @@ public:
 private:
     int fd_;
 };
+
+// Names tried for the temporary file before giving up.
+constexpr int kTemporaryNameAttempts = 100;
 
 std::string NativePath(std::string_view path) {
     std::string native(path);
@@ -117,10 +124,16 @@ FileReadResult PosixSnapshotFiles::ReadWholeFile(std::string_view path, std::siz
 FileWriteResult PosixSnapshotFiles::WriteWholeFile(std::string_view path,
                                                    std::span<const std::uint8_t> bytes) {
     const std::string target = NativePath(path);
-    // Beside the target, so that the rename stays within one file system.
-    const std::string temporary = target + ".tmp";
-    FileDescriptor file(
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666));
+    // Beside the target, so that the rename stays within one file system, and
+    // created exclusively, so that no file of the user's is ever overwritten.
+    std::string temporary;
+    FileDescriptor file(-1);
+    for (int attempt = 0; attempt < kTemporaryNameAttempts && !file.IsOpen(); ++attempt) {
+        temporary = target + "." + std::to_string(attempt) + ".tmp";
+        file.Reset(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                          0666));
+        if (!file.IsOpen() && errno != EEXIST) break;
+    }
     if (!file.IsOpen()) {
         return WriteFailure("the file cannot be created (" + ErrnoText(errno) + ")");
     }

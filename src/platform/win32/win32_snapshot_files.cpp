@@ -21,6 +21,10 @@ public:
 
     HANDLE Get() const { return handle_; }
     bool IsOpen() const { return handle_ != INVALID_HANDLE_VALUE; }
+    void Reset(HANDLE handle) {
+        if (IsOpen()) CloseHandle(handle_);
+        handle_ = handle;
+    }
     // Closes now, before the file is moved; false on error.
     bool Close() {
         const HANDLE handle = handle_;
@@ -46,6 +50,9 @@ std::string ErrorText(DWORD error) {
     }
     return result.empty() ? "error " + std::to_string(error) : result;
 }
+
+// Names tried for the temporary file before giving up.
+constexpr int kTemporaryNameAttempts = 100;
 
 std::string Because(DWORD error) { return " (" + ErrorText(error) + ")"; }
 
@@ -121,13 +128,19 @@ FileWriteResult Win32SnapshotFiles::WriteWholeFile(std::string_view path,
                                                    std::span<const std::uint8_t> bytes) {
     const std::string target(path);
     // Beside the target, so that the move stays within one volume and can
-    // replace the target in one step.
-    const std::string temporary = target + ".tmp";
-    FileHandle file(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.IsOpen()) {
-        return WriteFailure("the file cannot be created" + Because(GetLastError()));
+    // replace the target in one step, and created exclusively, so that no file
+    // of the user's is ever overwritten.
+    std::string temporary;
+    FileHandle file(INVALID_HANDLE_VALUE);
+    DWORD error = ERROR_FILE_EXISTS;
+    for (int attempt = 0; attempt < kTemporaryNameAttempts && error == ERROR_FILE_EXISTS;
+         ++attempt) {
+        temporary = target + "." + std::to_string(attempt) + ".tmp";
+        file.Reset(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+        error = file.IsOpen() ? ERROR_SUCCESS : GetLastError();
     }
+    if (!file.IsOpen()) return WriteFailure("the file cannot be created" + Because(error));
     std::string failure;
     if (!WriteAll(file.Get(), bytes)) {
         failure = "the file cannot be written" + Because(GetLastError());
