@@ -23,7 +23,9 @@ std::wstring Widen(std::string_view text) {
     return wide;
 }
 
-void RegisterFormClass(HINSTANCE instance, WNDPROC windowProc) {
+// Every form carries the program's icon, so the class holds it.
+void RegisterFormClass(const Win32Resources& resources, WNDPROC windowProc) {
+    const HINSTANCE instance = resources.Instance();
     WNDCLASSEXW existing{};
     existing.cbSize = sizeof existing;
     if (GetClassInfoExW(instance, kFormClass, &existing)) return;
@@ -31,6 +33,8 @@ void RegisterFormClass(HINSTANCE instance, WNDPROC windowProc) {
     windowClass.cbSize = sizeof windowClass;
     windowClass.lpfnWndProc = windowProc;
     windowClass.hInstance = instance;
+    windowClass.hIcon = resources.LargeIcon();
+    windowClass.hIconSm = resources.SmallIcon();
     windowClass.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
     windowClass.lpszClassName = kFormClass;
     RegisterClassExW(&windowClass);
@@ -122,7 +126,7 @@ ControlClass ClassOf(const ControlRow& row) {
 
 Win32Form::Win32Form(const FormTable& table, Win32Resources& resources, HWND owner, Events events)
     : table_(table), resources_(resources), events_(std::move(events)), controls_(table.controls.size()) {
-    RegisterFormClass(resources_.Instance(), WindowProc);
+    RegisterFormClass(resources_, WindowProc);
     const WindowStyle style = StyleOf(table_);
     const PixelRect client = resources_.Pixels(
         TwipsRect{table_.placement.left, table_.placement.top, table_.placement.width,
@@ -139,8 +143,6 @@ Win32Form::Win32Form(const FormTable& table, Win32Resources& resources, HWND own
         if (menu) DestroyMenu(menu);
         return;
     }
-    SendMessageW(window_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(resources_.LargeIcon()));
-    SendMessageW(window_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(resources_.SmallIcon()));
     FitClientArea();
     CreateControls();
 }

@@ -1,0 +1,119 @@
+#include "quellmark_app.h"
+
+#include "ui/forms.h"
+#include "ui/win32/win32_control_ids.h"
+
+namespace quellmark::e2e {
+namespace {
+
+constexpr UINT kHandlerTimeoutMs = 10000;
+
+void SendAndWait(HWND window, UINT message, WPARAM wParam, LPARAM lParam, const char* what) {
+    DWORD_PTR result = 0;
+    if (!SendMessageTimeoutW(window, message, wParam, lParam, SMTO_ABORTIFHUNG, kHandlerTimeoutMs,
+                             &result)) {
+        throw driver::DriverError(std::string("Quellmark did not handle ") + what + " in time");
+    }
+}
+
+}  // namespace
+
+QuellmarkApp QuellmarkApp::Start() {
+    driver::Program program = driver::Program::Start(driver::ProgramPath("quellmark"));
+    // Its controls are made before it is first shown.
+    const driver::Window main =
+        driver::WaitForWindow(program.Id(), kFormClass, std::string(kProgramTitle));
+    return QuellmarkApp(std::move(program), main);
+}
+
+driver::Window QuellmarkApp::Control(std::string_view name) const {
+    return Control(MainForm(), main_, name);
+}
+
+driver::Window QuellmarkApp::Control(const FormTable& form, const driver::Window& window,
+                                     std::string_view name) {
+    const int id = ControlIdOf(form, name);
+    if (id < 0) throw driver::DriverError("no control " + std::string(name) + " in the table");
+    return window.ControlById(id);
+}
+
+void QuellmarkApp::ClickAndWait(std::string_view name) const { e2e::ClickAndWait(Control(name)); }
+
+void QuellmarkApp::ChooseMenu(std::string_view entryName) const {
+    const int id = MenuIdOf(MainForm(), entryName);
+    if (id < 0) throw driver::DriverError("no menu entry " + std::string(entryName));
+    SendAndWait(main_.Handle(), WM_COMMAND, MAKEWPARAM(id, 0), 0, "a menu command");
+}
+
+driver::Window QuellmarkApp::WaitForForm(const FormTable& form) const {
+    return driver::WaitForWindow(program_.Id(), kFormClass, std::string(form.caption));
+}
+
+std::size_t QuellmarkApp::CountForms(const FormTable& form) const {
+    std::size_t count = 0;
+    for (const driver::Window& window : driver::TopLevelWindows(program_.Id())) {
+        if (window.ClassName() == kFormClass && window.Text() == form.caption) ++count;
+    }
+    return count;
+}
+
+HWND QuellmarkApp::FocusedControl() const {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    const DWORD thread = GetWindowThreadProcessId(main_.Handle(), nullptr);
+    if (!GetGUIThreadInfo(thread, &info)) return nullptr;
+    return info.hwndFocus;
+}
+
+std::string QuellmarkApp::FocusedName(const FormTable& form, const driver::Window& window) const {
+    HWND focus = FocusedControl();
+    if (!focus || GetParent(focus) != window.Handle()) return {};
+    const int index = GetDlgCtrlID(focus) - kFirstControlId;
+    if (index < 0 || static_cast<std::size_t>(index) >= form.controls.size()) return {};
+    return std::string(form.controls[static_cast<std::size_t>(index)].name);
+}
+
+void ClickAndWait(const driver::Window& control) {
+    SendAndWait(control.Handle(), BM_CLICK, 0, 0, "a click");
+}
+
+void PressKey(WORD key, bool shift) {
+    INPUT inputs[4] = {};
+    UINT count = 0;
+    auto add = [&](WORD virtualKey, bool up) {
+        INPUT& input = inputs[count++];
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = virtualKey;
+        input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    };
+    if (shift) add(VK_SHIFT, false);
+    add(key, false);
+    add(key, true);
+    if (shift) add(VK_SHIFT, true);
+    if (SendInput(count, inputs, sizeof(INPUT)) != count) {
+        throw driver::DriverError("SendInput did not take the key presses");
+    }
+}
+
+PixelRect ClientRectOf(const driver::Window& control, const driver::Window& window) {
+    RECT rect;
+    GetWindowRect(control.Handle(), &rect);
+    MapWindowPoints(nullptr, window.Handle(), reinterpret_cast<POINT*>(&rect), 2);
+    return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+}
+
+PixelRect ClientArea(const driver::Window& window) {
+    RECT rect;
+    GetClientRect(window.Handle(), &rect);
+    return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+}
+
+bool HasTaskbarEntry(const driver::Window& window) {
+    if (!window.IsVisible()) return false;
+    const LONG_PTR exStyle = GetWindowLongPtrW(window.Handle(), GWL_EXSTYLE);
+    if (exStyle & WS_EX_APPWINDOW) return true;
+    if (exStyle & WS_EX_TOOLWINDOW) return false;
+    return GetWindow(window.Handle(), GW_OWNER) == nullptr;
+}
+
+}  // namespace quellmark::e2e
