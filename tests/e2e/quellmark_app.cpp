@@ -108,6 +108,19 @@ PixelRect ClientArea(const driver::Window& window) {
     return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
 }
 
+std::vector<std::uint8_t> RestorableSectorFields(const driver::GameSim& sim) {
+    std::vector<std::uint8_t> fields;
+    for (std::int32_t i = 0; i < sim.SectorCount(); ++i) {
+        const std::uint32_t sector = sim.SectorAddress(i);
+        for (const std::uint32_t offset : {4u, 8u, 16u, 20u, 24u}) {
+            const std::vector<std::uint8_t> word = sim.Memory().Read(sector + offset, 4);
+            fields.insert(fields.end(), word.begin(), word.end());
+        }
+        fields.push_back(sim.Memory().ReadByte(sector + gamesim::kSectorFlagsOffset));
+    }
+    return fields;
+}
+
 bool HasTaskbarEntry(const driver::Window& window) {
     if (!window.IsVisible()) return false;
     const LONG_PTR exStyle = GetWindowLongPtrW(window.Handle(), GWL_EXSTYLE);

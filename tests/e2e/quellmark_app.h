@@ -8,7 +8,9 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "game_sim.h"
 #include "program.h"
 #include "ui/form_table.h"
 #include "ui/twips.h"
@@ -65,6 +67,10 @@ void PressKey(WORD key, bool shift = false);
 // A control's rectangle in its top-level window's client area, in pixels.
 PixelRect ClientRectOf(const driver::Window& control, const driver::Window& window);
 PixelRect ClientArea(const driver::Window& window);
+
+// The six fields of every sector of the running level that "Restore Level"
+// writes back, in sector order.
+std::vector<std::uint8_t> RestorableSectorFields(const driver::GameSim& sim);
 
 // What the taskbar shows: visible top-level windows without an owner, unless
 // they are tool windows, and owned ones only with WS_EX_APPWINDOW.

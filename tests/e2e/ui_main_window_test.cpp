@@ -46,20 +46,6 @@ const char* OptionOf(GameVersion version) {
     return "Option3";
 }
 
-// The six fields that a restore writes, of every sector of the running level.
-Bytes RestoredFields(const GameSim& sim) {
-    Bytes fields;
-    for (std::int32_t i = 0; i < sim.SectorCount(); ++i) {
-        const std::uint32_t sector = sim.SectorAddress(i);
-        for (const std::uint32_t offset : {4u, 8u, 16u, 20u, 24u}) {
-            const Bytes word = sim.Memory().Read(sector + offset, 4);
-            fields.insert(fields.end(), word.begin(), word.end());
-        }
-        fields.push_back(sim.Memory().ReadByte(sector + kSectorFlagsOffset));
-    }
-    return fields;
-}
-
 std::string LevelNameOf(const GameSim& sim) {
     std::string name;
     for (std::uint8_t byte : sim.Memory().Read(sim.LevelRecordAddress() + kLevelNameOffset, 21)) {
@@ -141,23 +127,23 @@ TEST_F(MainWindowE2e, TakeAndRestoreLevelWithTheirThreeOutcomes) {
     app.ClickAndWait("Command9");
     EXPECT_EQ(Text("Label14"), "canyon_oasis.jkl");
     EXPECT_EQ(Text("Label15"), "canyon_oasis.jkl");
-    const Bytes clean = RestoredFields(sim);
+    const Bytes clean = e2e::RestorableSectorFields(sim);
 
     sim.Play(Cheat::Flood);
     sim.Play(Cheat::Disco);
-    ASSERT_NE(RestoredFields(sim), clean);
+    ASSERT_NE(e2e::RestorableSectorFields(sim), clean);
     ExpectMessage("Command10", "Level Has Been Restored!", "SUCCESS");
-    EXPECT_EQ(RestoredFields(sim), clean);
+    EXPECT_EQ(e2e::RestorableSectorFields(sim), clean);
 
     sim.Play(Cheat::ChangeLevel);
     const std::string newLevel = LevelNameOf(sim);
     ASSERT_NE(newLevel, "canyon_oasis.jkl");
-    const Bytes other = RestoredFields(sim);
+    const Bytes other = e2e::RestorableSectorFields(sim);
     ExpectMessage("Command10", "CANNOT RESTORE: Loaded snapshot incorrect for level running!",
                   "ERROR");
     EXPECT_EQ(Text("Label15"), newLevel);
     EXPECT_EQ(Text("Label14"), "canyon_oasis.jkl");
-    EXPECT_EQ(RestoredFields(sim), other);
+    EXPECT_EQ(e2e::RestorableSectorFields(sim), other);
 }
 
 class VersionE2e : public MainWindowE2e, public ::testing::WithParamInterface<GameVersion> {};
