@@ -1,6 +1,7 @@
 // Quellmark's entry point: the game, the snapshot files and the windows, wired
 // together, then the message loop until the main window closes.
 #include <windows.h>
+// After windows.h, which it needs.
 #include <commctrl.h>
 
 #include "app/quellmark_resources.h"

@@ -109,7 +109,7 @@ struct ControlRow {
     // text box shows.
     std::int16_t slot = 0;
     bool selectedAtStart = false;  // option buttons
-    std::string_view container{};    // a Frame; `place` is then within it
+    std::string_view container{};  // a Frame; `place` is then within it
     ListItems items = nullptr;
 };
 

@@ -154,10 +154,10 @@ constexpr MenuRow kMainMenu[] = {
 };
 
 constexpr std::string_view kMainTabOrder[] = {
-    "Command1", "Text1",    "Text2",     "Text3",     "Text4",     "Command3",  "Command4",
-    "Command5", "Text5",    "Text6",     "Text7",     "Text8",     "Command2",  "Command6",
-    "Command7", "Command8", "Option1",   "Option2",   "Command9",  "Command10", "Command12",
-    "Command13", "Option3", "Command11", "Command14", "Command15",
+    "Command1",  "Text1",    "Text2",     "Text3",     "Text4",     "Command3",  "Command4",
+    "Command5",  "Text5",    "Text6",     "Text7",     "Text8",     "Command2",  "Command6",
+    "Command7",  "Command8", "Option1",   "Option2",   "Command9",  "Command10", "Command12",
+    "Command13", "Option3",  "Command11", "Command14", "Command15",
 };
 
 constexpr FormTable kMainForm{

@@ -23,7 +23,8 @@ UiController::UiController(Operations& operations, FormHost& host)
 
 void UiController::MainWindowCreated() {
     for (const ControlRow& row : MainForm().controls) {
-        if (row.kind == ControlKind::OptionButton && row.selectedAtStart) selectedOption_ = row.name;
+        if (row.kind == ControlKind::OptionButton && row.selectedAtStart)
+            selectedOption_ = row.name;
     }
     host_.ShowSelectedOption(selectedOption_);
     operations_.SelectGameVersion(selectedOption_ == "Option1", selectedOption_ == "Option2");

@@ -34,8 +34,10 @@ bool FileExists(const std::string& path) {
 }
 
 int PlayRound(const std::string& readyFile, const std::string& doneFile) {
-    driver::GameSim sim = driver::GameSim::Start(
-        {.level = "canyon_oasis.jkl", .sectors = 120, .players = {{1, "Host"}, {6, "\xC3\xBF\xC3\xBE"}}});
+    driver::GameSim sim =
+        driver::GameSim::Start({.level = "canyon_oasis.jkl",
+                                .sectors = 120,
+                                .players = {{1, "Host"}, {6, "\xC3\xBF\xC3\xBE"}}});
     // Beside Quellmark, not over it.
     SetWindowPos(sim.MainWindow().Handle(), nullptr, 640, 20, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -56,8 +58,8 @@ int PlayRound(const std::string& readyFile, const std::string& doneFile) {
     app.Control("Command10").Click();
     const driver::MessageBoxWindow box = driver::WaitForMessageBox(app.Process().Id());
     const bool restored = e2e::RestorableSectorFields(sim) == clean;
-    std::printf("Restore Level: \"%s\" (%s); sectors %s\n", box.Text().c_str(),
-                box.Title().c_str(), restored ? "as in the snapshot" : "NOT as in the snapshot");
+    std::printf("Restore Level: \"%s\" (%s); sectors %s\n", box.Text().c_str(), box.Title().c_str(),
+                restored ? "as in the snapshot" : "NOT as in the snapshot");
     std::fflush(stdout);
 
     std::ofstream(driver::ToWindowsPath(readyFile)) << "ready\n";

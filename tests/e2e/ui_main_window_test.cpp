@@ -27,9 +27,8 @@ using Bytes = std::vector<std::uint8_t>;
 const Bytes kJediKnightPatch = {0x8B, 0x8E, 0x30, 0x01, 0x00, 0x00, 0x80, 0xA6,
                                 0x32, 0x01, 0x00, 0x00, 0x1F, 0x8B, 0x46, 0x34,
                                 0x83, 0xC4, 0x08, 0x85, 0xC0, 0x75, 0x57, 0x90};
-const Bytes kMotsPatch = {0x8B, 0x8E, 0x38, 0x01, 0x00, 0x00, 0x80, 0xA6,
-                          0x3A, 0x01, 0x00, 0x00, 0x3F, 0x8B, 0x46, 0x3C,
-                          0x83, 0xC4, 0x08, 0x85, 0xC0, 0x75, 0x57, 0x90};
+const Bytes kMotsPatch = {0x8B, 0x8E, 0x38, 0x01, 0x00, 0x00, 0x80, 0xA6, 0x3A, 0x01, 0x00, 0x00,
+                          0x3F, 0x8B, 0x46, 0x3C, 0x83, 0xC4, 0x08, 0x85, 0xC0, 0x75, 0x57, 0x90};
 
 std::uint32_t Bits(float value) {
     std::uint32_t bits;
@@ -87,11 +86,17 @@ protected:
 };
 
 TEST_F(MainWindowE2e, ShowsThePlayerNamesAndRenamesEachRowsOwnSlot) {
-    const GameSim sim = GameSim::Start(
-        {.players = {{1, "Host&Co"}, {5, "\xCE\xA9mega\xE2\x98\xA0"}, {8, "\xC3\xBF\xC3\xBELongCheaterName"}}});
+    const GameSim sim = GameSim::Start({.players = {{1, "Host&Co"},
+                                                    {5, "\xCE\xA9mega\xE2\x98\xA0"},
+                                                    {8, "\xC3\xBF\xC3\xBELongCheaterName"}}});
     app.ClickAndWait("Command1");
-    const std::vector<std::string> shown = {"Host&Co", "Vela", "Torvin", "Shae",
-                                            "\xCE\xA9mega\xE2\x98\xA0", "", "",
+    const std::vector<std::string> shown = {"Host&Co",
+                                            "Vela",
+                                            "Torvin",
+                                            "Shae",
+                                            "\xCE\xA9mega\xE2\x98\xA0",
+                                            "",
+                                            "",
                                             "\xC3\xBF\xC3\xBELongCheaterNam"};  // 16 units
     for (int slot = 1; slot <= 8; ++slot) {
         EXPECT_EQ(Text("Text" + std::to_string(slot)), shown[static_cast<std::size_t>(slot - 1)])

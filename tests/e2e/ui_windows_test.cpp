@@ -106,14 +106,14 @@ TEST_F(QuellmarkWindows, EveryWindowAndControlStandsWhereItsTableSaysAt96Dpi) {
 
 TEST_F(QuellmarkWindows, TabVisitsTheControlsInOrderAndOnlyTheSelectedOption) {
     const std::vector<std::string> order = {
-        "Command1", "Text1",     "Text2",     "Text3",     "Text4",     "Command3",
-        "Command4", "Command5",  "Text5",     "Text6",     "Text7",     "Text8",
-        "Command2", "Command6",  "Command7",  "Command8",  "Option1",   "Command9",
+        "Command1",  "Text1",     "Text2",     "Text3",     "Text4",     "Command3",
+        "Command4",  "Command5",  "Text5",     "Text6",     "Text7",     "Text8",
+        "Command2",  "Command6",  "Command7",  "Command8",  "Option1",   "Command9",
         "Command10", "Command12", "Command13", "Command11", "Command14", "Command15",
     };
     auto focused = [&] { return app.FocusedName(MainForm(), app.MainWindow()); };
     auto waitForFocus = [&](const std::string& name) {
-        driver::WaitUntil([&] { return focused() == name; }, "the focus on " + name, 
+        driver::WaitUntil([&] { return focused() == name; }, "the focus on " + name,
                           driver::Milliseconds(3000), [&] { return "it is on " + focused(); });
     };
     waitForFocus("Command1");
@@ -131,8 +131,8 @@ TEST_F(QuellmarkWindows, TabVisitsTheControlsInOrderAndOnlyTheSelectedOption) {
     std::vector<std::string> motsOrder = order;
     motsOrder.erase(std::find(motsOrder.begin(), motsOrder.end(), "Option1"));
     motsOrder.insert(std::find(motsOrder.begin(), motsOrder.end(), "Command11"), "Option3");
-    const std::size_t start =
-        static_cast<std::size_t>(std::find(motsOrder.begin(), motsOrder.end(), "Option3") - motsOrder.begin());
+    const std::size_t start = static_cast<std::size_t>(
+        std::find(motsOrder.begin(), motsOrder.end(), "Option3") - motsOrder.begin());
     for (std::size_t i = 1; i <= motsOrder.size(); ++i) {
         PressKey(VK_TAB);
         waitForFocus(motsOrder[(start + i) % motsOrder.size()]);
@@ -241,7 +241,6 @@ TEST_F(QuellmarkWindows, AboutShowsItsLinesOnceAndStaysOffTheTaskbarWhileHelpIsO
     EXPECT_FALSE(e2e::HasTaskbarEntry(about));
     EXPECT_TRUE(e2e::HasTaskbarEntry(help));
     EXPECT_TRUE(e2e::HasTaskbarEntry(app.MainWindow()));
-
 }
 
 TEST_F(QuellmarkWindows, ClosingTheMainWindowClosesHelpAndAboutAndEndsTheProgram) {
@@ -270,8 +269,8 @@ TEST(QuellmarkProgram, CarriesItsIconAndVersionResource) {
     const HMODULE program = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(program, nullptr);
     for (const int size : {16, 32, 48}) {
-        const HICON icon = static_cast<HICON>(
-            LoadImageW(program, MAKEINTRESOURCEW(1), IMAGE_ICON, size, size, 0));
+        const HICON icon =
+            static_cast<HICON>(LoadImageW(program, MAKEINTRESOURCEW(1), IMAGE_ICON, size, size, 0));
         ASSERT_NE(icon, nullptr) << size;
         ICONINFO info{};
         ASSERT_TRUE(GetIconInfo(icon, &info));

@@ -196,9 +196,9 @@ TEST_F(UiControllerTest, WindowButtonsAndMenuEntriesOpenAndCloseWindows) {
     controller.Click(FormId::Form1, "Label5");
     controller.Click(FormId::Form1, "NoSuchControl");
     controller.ChooseMenu("mnuExit");
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"open Form3", "open Form5", "open Form4",
-                                                    "open Form3", "open Form2", "close Form3",
-                                                    "close Form2", "end"}));
+    EXPECT_EQ(host.calls,
+              (std::vector<std::string>{"open Form3", "open Form5", "open Form4", "open Form3",
+                                        "open Form2", "close Form3", "close Form2", "end"}));
 }
 
 TEST_F(UiControllerTest, ClosingTheMainWindowClosesAboutThenHelpThenEnds) {

@@ -36,9 +36,8 @@ TEST(HelpLinesTest, NinetyNineLinesInOrderWithTheirRuns) {
     EXPECT_EQ(Line(48),
               "8.  Everything will be back to normal and you can inform the host or kick if you "
               "are host.");
-    EXPECT_EQ(Line(52),
-              std::string(17, ' ') +
-                  "the level.  You only have to load the snapshot once per level.");
+    EXPECT_EQ(Line(52), std::string(17, ' ') +
+                            "the level.  You only have to load the snapshot once per level.");
     EXPECT_EQ(Line(62), "     file for.");
     EXPECT_EQ(Line(95), std::string(16, ' ') + "Pretty Nasty!!");
 }
@@ -100,9 +99,9 @@ TEST(FormTablesTest, TabOrderVisitsEveryInputControlOnceFromTheInitialFocus) {
             EXPECT_TRUE(visited.insert(name).second) << form->name << "." << name;
         }
         for (const ControlRow& row : form->controls) {
-            const bool input = row.kind == ControlKind::Button || row.kind == ControlKind::TextBox ||
-                               row.kind == ControlKind::OptionButton ||
-                               row.kind == ControlKind::ListBox;
+            const bool input =
+                row.kind == ControlKind::Button || row.kind == ControlKind::TextBox ||
+                row.kind == ControlKind::OptionButton || row.kind == ControlKind::ListBox;
             EXPECT_EQ(input, visited.count(row.name) == 1) << form->name << "." << row.name;
         }
         ASSERT_FALSE(form->tabOrder.empty());
@@ -137,7 +136,8 @@ TEST(TwipsTest, FifteenTwipsToThePixelAt96DpiAndEdgesRoundedAtOtherDpis) {
     EXPECT_EQ(PixelsFromTwips(795, 144), 80);  // 79.5
     EXPECT_EQ(PixelsFromTwips(-795, 144), -80);
 
-    EXPECT_EQ(PixelsFromTwips(TwipsRect{3480, 3600, 3255, 525}, 96), (PixelRect{232, 240, 217, 35}));
+    EXPECT_EQ(PixelsFromTwips(TwipsRect{3480, 3600, 3255, 525}, 96),
+              (PixelRect{232, 240, 217, 35}));
     // Neighbours that touch in twips touch in pixels: the right edge of one
     // is the left edge of the next, whatever the rounding.
     const PixelRect header = PixelsFromTwips(TwipsRect{120, 120, 1215, 255}, 144);

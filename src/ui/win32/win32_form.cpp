@@ -1,7 +1,6 @@
 #include "ui/win32/win32_form.h"
 
 #include <uxtheme.h>
-#include <windowsx.h>
 
 #include <algorithm>
 #include <string>
@@ -16,9 +15,9 @@ constexpr wchar_t kFormClass[] = L"QuellmarkForm";
 std::wstring Widen(std::string_view text) {
     if (text.empty()) return {};
     const int size = static_cast<int>(text.size());
-    std::wstring wide(static_cast<std::size_t>(MultiByteToWideChar(CP_ACP, 0, text.data(), size,
-                                                                   nullptr, 0)),
-                      L'\0');
+    std::wstring wide(
+        static_cast<std::size_t>(MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0)),
+        L'\0');
     MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), static_cast<int>(wide.size()));
     return wide;
 }
@@ -76,7 +75,8 @@ std::vector<std::size_t> CreationOrder(const FormTable& table) {
     auto addKind = [&](auto matches) {
         for (std::size_t i = 0; i < table.controls.size(); ++i) {
             const ControlRow& row = table.controls[i];
-            if (row.kind != ControlKind::Line && !InTabOrder(table, row.name) && matches(row.kind)) {
+            if (row.kind != ControlKind::Line && !InTabOrder(table, row.name) &&
+                matches(row.kind)) {
                 order.push_back(i);
             }
         }
@@ -99,7 +99,8 @@ ControlClass ClassOf(const ControlRow& row) {
     switch (row.kind) {
         case ControlKind::Label: {
             // Captions are shown as they stand: "&" is never an access key.
-            const DWORD align = row.look.alignment == Alignment::Centre ? SS_CENTER : SS_LEFTNOWORDWRAP;
+            const DWORD align =
+                row.look.alignment == Alignment::Centre ? SS_CENTER : SS_LEFTNOWORDWRAP;
             return {L"STATIC", SS_NOPREFIX | align, 0};
         }
         case ControlKind::TextBox: return {L"EDIT", ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
@@ -125,12 +126,15 @@ ControlClass ClassOf(const ControlRow& row) {
 }  // namespace
 
 Win32Form::Win32Form(const FormTable& table, Win32Resources& resources, HWND owner, Events events)
-    : table_(table), resources_(resources), events_(std::move(events)), controls_(table.controls.size()) {
+    : table_(table),
+      resources_(resources),
+      events_(std::move(events)),
+      controls_(table.controls.size()) {
     RegisterFormClass(resources_, WindowProc);
     const WindowStyle style = StyleOf(table_);
-    const PixelRect client = resources_.Pixels(
-        TwipsRect{table_.placement.left, table_.placement.top, table_.placement.width,
-                  table_.placement.height});
+    const PixelRect client =
+        resources_.Pixels(TwipsRect{table_.placement.left, table_.placement.top,
+                                    table_.placement.width, table_.placement.height});
     HMENU menu = CreateMenuBar();
     RECT outer{0, 0, client.width, client.height};
     AdjustWindowRectEx(&outer, style.style, menu != nullptr, style.exStyle);
@@ -223,7 +227,8 @@ bool Win32Form::MoveInOptionGroup(HWND focus, bool forward) {
 
 LRESULT CALLBACK Win32Form::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
-        auto* form = static_cast<Win32Form*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        auto* form =
+            static_cast<Win32Form*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
         form->window_ = window;
         SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(form));
     }
@@ -243,7 +248,9 @@ LRESULT Win32Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_COMMAND: OnCommand(wParam, lParam); return 0;
         case WM_CTLCOLORSTATIC: return ControlColours(message, wParam, lParam);
-        case WM_DRAWITEM: DrawPicture(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam)); return TRUE;
+        case WM_DRAWITEM:
+            DrawPicture(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+            return TRUE;
         case WM_ERASEBKGND: {
             RECT client;
             GetClientRect(window, &client);
@@ -296,8 +303,10 @@ void Win32Form::OnCommand(WPARAM wParam, LPARAM lParam) {
         // presses the focused button only. Escape (IDCANCEL) does nothing.
         if (id == IDOK) {
             PressFocusedButton();
-        } else if (id >= kFirstMenuId && static_cast<std::size_t>(id - kFirstMenuId) < table_.menu.size()) {
-            if (events_.menu) events_.menu(table_.menu[static_cast<std::size_t>(id - kFirstMenuId)].name);
+        } else if (id >= kFirstMenuId &&
+                   static_cast<std::size_t>(id - kFirstMenuId) < table_.menu.size()) {
+            if (events_.menu)
+                events_.menu(table_.menu[static_cast<std::size_t>(id - kFirstMenuId)].name);
         }
         return;
     }
@@ -392,8 +401,8 @@ HMENU Win32Form::CreateMenuBar() const {
 // AdjustWindowRectEx counts a menu bar of one line; a bar that wraps takes
 // more, so the client area is measured and the difference added.
 void Win32Form::FitClientArea() {
-    const PixelRect wanted = resources_.Pixels(TwipsRect{0, 0, table_.placement.width,
-                                                         table_.placement.height});
+    const PixelRect wanted =
+        resources_.Pixels(TwipsRect{0, 0, table_.placement.width, table_.placement.height});
     RECT client;
     RECT outer;
     GetClientRect(window_, &client);
@@ -402,7 +411,8 @@ void Win32Form::FitClientArea() {
     const int extraHeight = wanted.height - (client.bottom - client.top);
     if (extraWidth == 0 && extraHeight == 0) return;
     SetWindowPos(window_, nullptr, 0, 0, outer.right - outer.left + extraWidth,
-                 outer.bottom - outer.top + extraHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                 outer.bottom - outer.top + extraHeight,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void Win32Form::CreateControls() {
@@ -423,10 +433,11 @@ HWND Win32Form::CreateControl(std::size_t index) {
     DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_GROUP | controlClass.style;
     if (InTabOrder(table_, row.name)) style |= WS_TABSTOP;
     const std::wstring caption = Widen(row.caption);
-    HWND control = CreateWindowExW(controlClass.exStyle, controlClass.className, caption.c_str(),
-                                   style, pixels.left, pixels.top, pixels.width, pixels.height,
-                                   window_, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + index)),
-                                   resources_.Instance(), nullptr);
+    HWND control =
+        CreateWindowExW(controlClass.exStyle, controlClass.className, caption.c_str(), style,
+                        pixels.left, pixels.top, pixels.width, pixels.height, window_,
+                        reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + index)),
+                        resources_.Instance(), nullptr);
     if (!control) return nullptr;
     const FontSpec& font = row.look.font.face.empty() ? table_.font : row.look.font;
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(resources_.Font(font)), FALSE);
@@ -450,7 +461,8 @@ void Win32Form::FillList(HWND list, const ControlRow& row) {
         GetTextExtentPoint32W(dc.Get(), text.c_str(), static_cast<int>(text.size()), &extent);
         widest = std::max(widest, static_cast<int>(extent.cx));
     }
-    SendMessageW(list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(widest + 2 * GetSystemMetrics(SM_CXEDGE)), 0);
+    SendMessageW(list, LB_SETHORIZONTALEXTENT,
+                 static_cast<WPARAM>(widest + 2 * GetSystemMetrics(SM_CXEDGE)), 0);
     SendMessageW(list, LB_SETTOPINDEX, 0, 0);
 }
 

@@ -6,23 +6,31 @@
 namespace quellmark {
 namespace {
 
-// Tried in this order when a table's face is not installed; each keeps the
-// metrics of the classic dialog font closely enough for the fixed layouts.
+// Tried in this order when a table's face cannot be used; each is scalable
+// and keeps the metrics of the classic dialog font closely enough for the
+// fixed layouts.
 constexpr std::wstring_view kFallbackFaces[] = {L"Microsoft Sans Serif", L"Tahoma", L"Arial"};
 
-int CALLBACK NoteFaceFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
-    *reinterpret_cast<bool*>(found) = true;
-    return 0;
+struct FaceInfo {
+    bool installed = false;
+    bool scalable = false;  // TrueType or vector, not only bitmaps
+};
+
+int CALLBACK NoteFace(const LOGFONTW*, const TEXTMETRICW*, DWORD fontType, LPARAM context) {
+    auto& info = *reinterpret_cast<FaceInfo*>(context);
+    info.installed = true;
+    info.scalable = info.scalable || (fontType & RASTER_FONTTYPE) == 0;
+    return 1;
 }
 
-bool FaceInstalled(std::wstring_view face) {
+FaceInfo FindFace(std::wstring_view face) {
     LOGFONTW query{};
     query.lfCharSet = DEFAULT_CHARSET;
     face.copy(query.lfFaceName, LF_FACESIZE - 1);
-    bool found = false;
+    FaceInfo info;
     WindowDc screen;
-    EnumFontFamiliesExW(screen.Get(), &query, NoteFaceFound, reinterpret_cast<LPARAM>(&found), 0);
-    return found;
+    EnumFontFamiliesExW(screen.Get(), &query, NoteFace, reinterpret_cast<LPARAM>(&info), 0);
+    return info;
 }
 
 int ScreenDpi() {
@@ -51,9 +59,13 @@ Win32Resources::Win32Resources(HINSTANCE instance, int iconResource)
 
 std::wstring Win32Resources::InstalledFace(std::string_view face) const {
     const std::wstring wanted(face.begin(), face.end());
-    if (FaceInstalled(wanted)) return wanted;
+    // A bitmap face such as "MS Sans Serif" has its pixel sizes drawn for
+    // 96 dpi; at any other dpi it would come out too small and without bold.
+    const FaceInfo info = FindFace(wanted);
+    if (info.installed && (info.scalable || dpi_ == 96)) return wanted;
     for (std::wstring_view fallback : kFallbackFaces) {
-        if (FaceInstalled(fallback)) return std::wstring(fallback);
+        const FaceInfo alike = FindFace(fallback);
+        if (alike.installed && alike.scalable) return std::wstring(fallback);
     }
     return wanted;  // the font mapper's choice
 }

@@ -26,8 +26,9 @@ public:
     int Pixels(int twips) const { return PixelsFromTwips(twips, dpi_); }
     PixelRect Pixels(const TwipsRect& rect) const { return PixelsFromTwips(rect, dpi_); }
 
-    // A face that is not installed is replaced by the first installed one of
-    // a few that look alike.
+    // A face that is not installed, or only as bitmaps while the display is
+    // not at 96 dpi, is replaced by the first installed scalable one of a few
+    // that look alike.
     HFONT Font(const FontSpec& spec);
     // A solid brush of an RGB colour.
     HBRUSH Brush(const Colour& colour);

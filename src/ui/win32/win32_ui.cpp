@@ -15,7 +15,8 @@ std::size_t StatusIndex(StatusLabel label) { return label == StatusLabel::Label1
 
 Win32Ui::Win32Ui(HINSTANCE instance, int iconResource) : resources_(instance, iconResource) {
     for (StatusLabel label : {StatusLabel::Label14, StatusLabel::Label15}) {
-        statusTexts_[StatusIndex(label)] = std::string(MainForm().Control(StatusLabelName(label))->caption);
+        statusTexts_[StatusIndex(label)] =
+            std::string(MainForm().Control(StatusLabelName(label))->caption);
     }
 }
 
@@ -120,7 +121,8 @@ void Win32Ui::ShowSelectedOption(std::string_view optionName) {
 }
 
 void Win32Ui::EndProgram() {
-    for (FormId form : {FormId::Form4, FormId::Form5, FormId::Form2, FormId::Form3, FormId::Form1}) {
+    for (FormId form :
+         {FormId::Form4, FormId::Form5, FormId::Form2, FormId::Form3, FormId::Form1}) {
         CloseForm(form);
     }
     PostQuitMessage(0);
@@ -151,7 +153,8 @@ std::string Win32Ui::StatusLabelText(StatusLabel label) const {
 void Win32Ui::ShowMessage(std::string_view prompt, std::string_view title) {
     HWND owner = GetActiveWindow();
     bool ours = false;
-    for (const auto& form : forms_) ours = ours || (form && form->IsOpen() && form->Window() == owner);
+    for (const auto& form : forms_)
+        ours = ours || (form && form->IsOpen() && form->Window() == owner);
     if (!ours) owner = Main();
     const std::string promptText(prompt);
     const std::string titleText(title);
