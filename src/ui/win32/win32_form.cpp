@@ -297,6 +297,8 @@ LRESULT Win32Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void Win32Form::OnCommand(WPARAM wParam, LPARAM lParam) {
+    // A disabled window takes no commands, even ones posted to it from outside.
+    if (!IsWindowEnabled(window_)) return;
     const int id = LOWORD(wParam);
     if (lParam == 0) {
         // Enter reaches a window without a default button as IDOK; it
