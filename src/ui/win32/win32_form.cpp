@@ -132,16 +132,15 @@ Win32Form::Win32Form(const FormTable& table, Win32Resources& resources, HWND own
       controls_(table.controls.size()) {
     RegisterFormClass(resources_, WindowProc);
     const WindowStyle style = StyleOf(table_);
-    const PixelRect client =
-        resources_.Pixels(TwipsRect{table_.placement.left, table_.placement.top,
-                                    table_.placement.width, table_.placement.height});
+    // The window's place on the screen and the size of its client area.
+    const PixelRect placement = resources_.Pixels(table_.placement);
     HMENU menu = CreateMenuBar();
-    RECT outer{0, 0, client.width, client.height};
+    RECT outer{0, 0, placement.width, placement.height};
     AdjustWindowRectEx(&outer, style.style, menu != nullptr, style.exStyle);
 
     const std::wstring caption = Widen(table_.caption);
-    CreateWindowExW(style.exStyle, kFormClass, caption.c_str(), style.style, client.left,
-                    client.top, outer.right - outer.left, outer.bottom - outer.top, owner, menu,
+    CreateWindowExW(style.exStyle, kFormClass, caption.c_str(), style.style, placement.left,
+                    placement.top, outer.right - outer.left, outer.bottom - outer.top, owner, menu,
                     resources_.Instance(), this);
     if (!window_) {
         if (menu) DestroyMenu(menu);
