@@ -1,0 +1,480 @@
+// The benchmark's core, the same for every target: the bare platform cycle
+// against each of Quellmark's primitives, block by block and interleaved so
+// that drift in the machine's speed hits both alike, and the level snapshot's
+// two operations against the very same sequence of bare cycles.
+//
+// A target offers:
+//   PlatformRoutines& Routines();                  what GameAccess runs over
+//   void BareRead(address, unsigned char*, size);  one find, pid, open, read, close
+//   void BareWrite(address, const unsigned char*, size);   the same with a write
+//   GameVersion Version() const;
+//   BenchPlaces Places();                          where the timed values lie
+//   void SetSectorCount(std::int32_t);             untimed: n of the running level
+//   void Settle();                                 untimed: between timed blocks
+// The bare cycles must be defined out of line, as Quellmark's primitives are,
+// so that neither side gains from inlining.
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bench_view.h"
+#include "game/game_access.h"
+#include "ops/level_snapshot.h"
+#include "ops/operations.h"
+
+namespace quellmark::bench {
+
+struct BenchOptions {
+    int repetitions = 7;           // of every primitive's block
+    int operationRepetitions = 3;  // of each operation at each n
+    int transfersPerBlock = 200;  // per primitive and repetition; a text counts each byte
+    // Bare and Quellmark calls alternate in runs of this many transfers, so
+    // that a change in the machine's speed, even a brief one, falls on both
+    // sides. Short runs suit a slow platform; over a fake the clock's own
+    // cost would weigh on short ones.
+    int transfersPerRun = 10;
+    std::vector<std::int32_t> sectorCounts = {0, 100, 1000, 5000, 32767};
+};
+
+// Addresses in the game at which the primitives are timed. Writes put back the
+// value that the field holds, so the game is left as it was.
+struct BenchPlaces {
+    std::uint32_t longAddress;  // a 32-bit field, also timed as a Single
+    std::int32_t longValue;
+    std::uint32_t byteAddress;
+    std::uint8_t byteValue;
+    std::uint32_t nameAddress;       // a player's name slot: 32 bytes
+    std::uint32_t levelNameAddress;  // the running level's name: 21 bytes
+};
+
+struct PrimitiveFigures {
+    std::string name;
+    int transfersPerCall;
+    double bareMicros;       // per transfer, median over the repetitions
+    double quellmarkMicros;  // per transfer, median
+    double ownMicros;        // per transfer, median of the repetitions' Quellmark - bare
+    double ratio;            // median of the repetitions' Quellmark / bare
+    double ratioLow;
+    double ratioHigh;
+};
+
+struct OperationFigures {
+    std::string name;
+    std::int32_t sectors;
+    std::uint64_t transfers;  // counted by GameAccess
+    std::uint64_t expected;   // 6n + 24 or 6n + 25
+    double millis;            // median
+    double bareMillis;        // the same transfers as bare cycles, median
+    double ratio;             // median of the repetitions' operation / bare
+    double ratioLow;
+    double ratioHigh;
+};
+
+struct BenchFigures {
+    std::vector<PrimitiveFigures> primitives;
+    std::vector<OperationFigures> operations;
+    std::vector<std::string> failures;  // wrong counts or outcomes: the figures are void
+};
+
+double Median(std::vector<double> values);
+
+// Keeps a value alive without the compiler seeing through it.
+void Consume(std::uint32_t value);
+
+namespace detail {
+
+using Clock = std::chrono::steady_clock;
+
+template <typename Run>
+double MicrosOf(Run&& run) {
+    const Clock::time_point start = Clock::now();
+    run();
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+}
+
+inline std::uint32_t Decode32(const unsigned char* bytes) {
+    return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
+           static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
+}
+
+inline float FloatOf(std::int32_t bits) {
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+template <typename Target>
+std::uint32_t BareLong(Target& target, std::uint32_t address) {
+    unsigned char buffer[4] = {};
+    target.BareRead(address, buffer, sizeof buffer);
+    return Decode32(buffer);
+}
+
+}  // namespace detail
+
+// One primitive timed against the bare cycles that move the same bytes.
+template <typename Target>
+struct PrimitiveCase {
+    const char* name;
+    int transfersPerCall;
+    void (*bare)(Target&, const BenchPlaces&, int calls);
+    void (*quellmark)(GameAccess&, const BenchPlaces&, int calls);
+};
+
+template <typename Target>
+struct PrimitiveBlocks {
+    static void BareReadByte(Target& target, const BenchPlaces& at, int calls) {
+        for (int i = 0; i < calls; ++i) {
+            unsigned char buffer[1] = {};
+            target.BareRead(at.byteAddress, buffer, sizeof buffer);
+            Consume(buffer[0]);
+        }
+    }
+    static void BareReadLong(Target& target, const BenchPlaces& at, int calls) {
+        for (int i = 0; i < calls; ++i) Consume(detail::BareLong(target, at.longAddress));
+    }
+    static void BareWriteByte(Target& target, const BenchPlaces& at, int calls) {
+        const unsigned char buffer[1] = {at.byteValue};
+        for (int i = 0; i < calls; ++i) target.BareWrite(at.byteAddress, buffer, sizeof buffer);
+    }
+    static void BareWriteLong(Target& target, const BenchPlaces& at, int calls) {
+        const auto bits = static_cast<std::uint32_t>(at.longValue);
+        const unsigned char buffer[4] = {
+            static_cast<unsigned char>(bits), static_cast<unsigned char>(bits >> 8),
+            static_cast<unsigned char>(bits >> 16), static_cast<unsigned char>(bits >> 24)};
+        for (int i = 0; i < calls; ++i) target.BareWrite(at.longAddress, buffer, sizeof buffer);
+    }
+    template <int kBytes>
+    static void BareReadBytes(Target& target, std::uint32_t address, int calls) {
+        for (int i = 0; i < calls; ++i) {
+            unsigned char text[kBytes] = {};
+            for (int b = 0; b < kBytes; ++b) {
+                target.BareRead(address + static_cast<std::uint32_t>(b), text + b, 1);
+            }
+            Consume(text[0]);
+        }
+    }
+    static void BareReadName(Target& target, const BenchPlaces& at, int calls) {
+        BareReadBytes<32>(target, at.nameAddress, calls);
+    }
+    static void BareReadLevelName(Target& target, const BenchPlaces& at, int calls) {
+        BareReadBytes<21>(target, at.levelNameAddress, calls);
+    }
+
+    static void ReadGameByte(GameAccess& game, const BenchPlaces& at, int calls) {
+        for (int i = 0; i < calls; ++i) Consume(game.ReadGameByte(at.byteAddress));
+    }
+    static void ReadGameLong(GameAccess& game, const BenchPlaces& at, int calls) {
+        for (int i = 0; i < calls; ++i) {
+            Consume(static_cast<std::uint32_t>(game.ReadGameLong(at.longAddress)));
+        }
+    }
+    static void ReadGameSingle(GameAccess& game, const BenchPlaces& at, int calls) {
+        for (int i = 0; i < calls; ++i) {
+            Consume(static_cast<std::uint32_t>(game.ReadGameSingle(at.longAddress) != 0.0f));
+        }
+    }
+    static void WriteGameByte(GameAccess& game, const BenchPlaces& at, int calls) {
+        for (int i = 0; i < calls; ++i) game.WriteGameByte(at.byteAddress, at.byteValue);
+    }
+    static void WriteGameLong(GameAccess& game, const BenchPlaces& at, int calls) {
+        for (int i = 0; i < calls; ++i) game.WriteGameLong(at.longAddress, at.longValue);
+    }
+    static void WriteGameSingle(GameAccess& game, const BenchPlaces& at, int calls) {
+        const float value = detail::FloatOf(at.longValue);
+        for (int i = 0; i < calls; ++i) game.WriteGameSingle(at.longAddress, value);
+    }
+    static void ReadGameText(GameAccess& game, const BenchPlaces& at, int calls) {
+        for (int i = 0; i < calls; ++i) Consume(game.ReadGameText(at.nameAddress, 32)[0]);
+    }
+    static void ReadGameAnsiText(GameAccess& game, const BenchPlaces& at, int calls) {
+        for (int i = 0; i < calls; ++i) {
+            Consume(static_cast<unsigned char>(
+                game.ReadGameAnsiText(at.levelNameAddress, kLevelNameCount)[0]));
+        }
+    }
+};
+
+// The eight primitives, each beside the bare cycles that move what it moves.
+template <typename Target>
+std::array<PrimitiveCase<Target>, 8> PrimitiveCases() {
+    using B = PrimitiveBlocks<Target>;
+    return {{
+        {"ReadGameByte", 1, &B::BareReadByte, &B::ReadGameByte},
+        {"ReadGameLong", 1, &B::BareReadLong, &B::ReadGameLong},
+        {"ReadGameSingle", 1, &B::BareReadLong, &B::ReadGameSingle},
+        {"WriteGameByte", 1, &B::BareWriteByte, &B::WriteGameByte},
+        {"WriteGameLong", 1, &B::BareWriteLong, &B::WriteGameLong},
+        {"WriteGameSingle", 1, &B::BareWriteLong, &B::WriteGameSingle},
+        {"ReadGameText(32)", 32, &B::BareReadName, &B::ReadGameText},
+        {"ReadGameAnsiText(20)", 21, &B::BareReadLevelName, &B::ReadGameAnsiText},
+    }};
+}
+
+// TakeSnapshot and RestoreLevel done with bare cycles: the same transfers at
+// the same addresses in the same order, with nothing of Quellmark around them.
+template <typename Target>
+class BareLevelReplay {
+public:
+    BareLevelReplay(Target& target, std::int32_t capacity)
+        : target_(target),
+          levelPointer_(ProfileFor(target.Version()).levelPointerAddress),
+          sectors_(static_cast<std::size_t>(capacity) * kValuesPerSector) {}
+
+    // 3 + 6n + 21 reads.
+    void Take() {
+        const Level level = ReadLevel();
+        for (std::int32_t i = 0; i < level.sectorCount; ++i) {
+            const std::uint32_t sector = SectorAt(level, i);
+            unsigned char* values = Values(i);
+            for (std::size_t f = 0; f < kLongFields.size(); ++f) {
+                target_.BareRead(sector + kLongFields[f], values + 4 * f, 4);
+            }
+            target_.BareRead(sector + kSectorByteOffset, values + 20, 1);
+        }
+        ReadName(level.record);
+        takenSectors_ = level.sectorCount;
+    }
+
+    // 3 + 1 + 21 reads, then 6n writes of what Take read.
+    void Restore() {
+        const Level level = ReadLevel();
+        ReadName(detail::BareLong(target_, levelPointer_));
+        for (std::int32_t i = 0; i < level.sectorCount; ++i) {
+            const std::uint32_t sector = SectorAt(level, i);
+            const unsigned char* values = Values(i);
+            for (std::size_t f = 0; f < kLongFields.size(); ++f) {
+                target_.BareWrite(sector + kLongFields[f], values + 4 * f, 4);
+            }
+            target_.BareWrite(sector + kSectorByteOffset, values + 20, 1);
+        }
+    }
+
+    std::int32_t TakenSectors() const { return takenSectors_; }
+    std::string Name() const { return std::string(name_.begin(), name_.end()); }
+
+private:
+    static constexpr std::size_t kValuesPerSector = 21;  // five words and a byte
+    static constexpr std::array<std::uint32_t, 5> kLongFields = {
+        kSectorPair0Offset, kSectorPair1Offset, kSectorTriple0Offset, kSectorTriple1Offset,
+        kSectorTriple2Offset};
+
+    struct Level {
+        std::uint32_t record;
+        std::int32_t sectorCount;  // within the replay's capacity
+        std::uint32_t firstSector;
+    };
+
+    Level ReadLevel() {
+        const std::uint32_t record = detail::BareLong(target_, levelPointer_);
+        const auto count =
+            static_cast<std::int32_t>(detail::BareLong(target_, record + kSectorCountOffset));
+        const std::uint32_t first = detail::BareLong(target_, record + kFirstSectorOffset);
+        const auto capacity = static_cast<std::int32_t>(sectors_.size() / kValuesPerSector);
+        return {record, std::clamp(count, 0, capacity), first};
+    }
+
+    void ReadName(std::uint32_t record) {
+        for (std::size_t i = 0; i < name_.size(); ++i) {
+            target_.BareRead(record + kLevelNameOffset + static_cast<std::uint32_t>(i),
+                             &name_[i], 1);
+        }
+    }
+
+    static std::uint32_t SectorAt(const Level& level, std::int32_t i) {
+        return level.firstSector + kSectorRecordSize * static_cast<std::uint32_t>(i);
+    }
+    unsigned char* Values(std::int32_t i) {
+        return sectors_.data() + static_cast<std::size_t>(i) * kValuesPerSector;
+    }
+
+    Target& target_;
+    std::uint32_t levelPointer_;
+    std::vector<unsigned char> sectors_;
+    std::array<unsigned char, kLevelNameCount + 1> name_{};
+    std::int32_t takenSectors_ = 0;
+};
+
+namespace detail {
+
+struct Spread {
+    double median;
+    double low;
+    double high;
+};
+
+inline Spread SpreadOf(const std::vector<double>& values) {
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    return {Median(values), *low, *high};
+}
+
+template <typename Target>
+void MeasurePrimitives(Target& target, GameAccess& game, const BenchOptions& options,
+                       BenchFigures& figures) {
+    const BenchPlaces places = target.Places();
+    for (const PrimitiveCase<Target>& primitive : PrimitiveCases<Target>()) {
+        const int callsPerRun = std::max(1, options.transfersPerRun / primitive.transfersPerCall);
+        const int runs = std::max(1, options.transfersPerBlock /
+                                         (callsPerRun * primitive.transfersPerCall));
+        const double transfers =
+            static_cast<double>(runs) * callsPerRun * primitive.transfersPerCall;
+        // Untimed, so that the first timed run finds everything warm.
+        primitive.bare(target, places, 1);
+        primitive.quellmark(game, places, 1);
+
+        std::vector<double> bare, quellmark, own, ratios;
+        for (int repetition = 0; repetition < options.repetitions; ++repetition) {
+            const std::uint64_t before = game.Counts().reached;
+            double bareMicros = 0;
+            double quellmarkMicros = 0;
+            target.Settle();
+            for (int run = 0; run < runs; ++run) {
+                // Alternate which side goes first, so a trend in speed favours neither.
+                for (int side = 0; side < 2; ++side) {
+                    if ((side == 0) == (run % 2 == 0)) {
+                        bareMicros += MicrosOf([&] { primitive.bare(target, places, callsPerRun); });
+                    } else {
+                        quellmarkMicros +=
+                            MicrosOf([&] { primitive.quellmark(game, places, callsPerRun); });
+                    }
+                }
+            }
+            const std::uint64_t reached = game.Counts().reached - before;
+            if (reached != static_cast<std::uint64_t>(transfers)) {
+                figures.failures.push_back(std::string(primitive.name) + ": " +
+                                           std::to_string(reached) + " of " +
+                                           std::to_string(static_cast<std::uint64_t>(transfers)) +
+                                           " transfers reached the game");
+            }
+            bare.push_back(bareMicros / transfers);
+            quellmark.push_back(quellmarkMicros / transfers);
+            own.push_back((quellmarkMicros - bareMicros) / transfers);
+            ratios.push_back(quellmarkMicros / bareMicros);
+        }
+        const Spread ratio = SpreadOf(ratios);
+        figures.primitives.push_back({primitive.name, primitive.transfersPerCall, Median(bare),
+                                      Median(quellmark), Median(own), ratio.median, ratio.low,
+                                      ratio.high});
+    }
+}
+
+struct OperationSamples {
+    std::vector<double> millis;
+    std::vector<double> bareMillis;
+    std::vector<double> ratios;
+    std::uint64_t transfers = 0;
+};
+
+inline OperationFigures FiguresOf(const char* name, std::int32_t sectors, std::uint64_t expected,
+                                  const OperationSamples& samples) {
+    const Spread ratio = SpreadOf(samples.ratios);
+    return {name,
+            sectors,
+            samples.transfers,
+            expected,
+            Median(samples.millis),
+            Median(samples.bareMillis),
+            ratio.median,
+            ratio.low,
+            ratio.high};
+}
+
+template <typename Target>
+void MeasureOperations(Target& target, GameAccess& game, const BenchOptions& options,
+                       BenchFigures& figures) {
+    const std::int32_t largest =
+        *std::max_element(options.sectorCounts.begin(), options.sectorCounts.end());
+    BareLevelReplay<Target> replay(target, largest);
+    SilentView view;
+    NoSnapshotFiles files;
+    Operations operations(game, view, files);
+
+    for (const std::int32_t n : options.sectorCounts) {
+        target.SetSectorCount(n);
+        const auto sectors = static_cast<std::uint64_t>(n);
+        OperationSamples take, restore;
+        auto fail = [&](const std::string& what) {
+            figures.failures.push_back(what + " at n = " + std::to_string(n));
+        };
+
+        for (int repetition = 0; repetition < options.operationRepetitions; ++repetition) {
+            double takeMicros = 0, bareTakeMicros = 0, restoreMicros = 0, bareRestoreMicros = 0;
+            const bool bareFirst = repetition % 2 == 0;
+            auto timeTake = [&] {
+                const TransferCounts before = game.Counts();
+                const std::size_t messages = view.MessageCount();
+                target.Settle();
+                takeMicros = MicrosOf([&] { operations.TakeSnapshot(); });
+                take.transfers = game.Counts().Total() - before.Total();
+                if (game.Counts().Unreached() != before.Unreached() ||
+                    view.MessageCount() != messages) {
+                    fail("TakeSnapshot did not reach every value");
+                }
+            };
+            auto timeRestore = [&] {
+                const TransferCounts before = game.Counts();
+                target.Settle();
+                restoreMicros = MicrosOf([&] { operations.RestoreLevel(); });
+                restore.transfers = game.Counts().Total() - before.Total();
+                if (game.Counts().Unreached() != before.Unreached() ||
+                    view.LastPrompt() != "Level Has Been Restored!") {
+                    fail("RestoreLevel said \"" + view.LastPrompt() + "\"");
+                }
+            };
+            auto timeBareTake = [&] {
+                target.Settle();
+                bareTakeMicros = MicrosOf([&] { replay.Take(); });
+            };
+            auto timeBareRestore = [&] {
+                target.Settle();
+                bareRestoreMicros = MicrosOf([&] { replay.Restore(); });
+            };
+            if (bareFirst) {
+                timeBareTake();
+                timeTake();
+                timeBareRestore();
+                timeRestore();
+            } else {
+                timeTake();
+                timeBareTake();
+                timeRestore();
+                timeBareRestore();
+            }
+            take.millis.push_back(takeMicros / 1000);
+            take.bareMillis.push_back(bareTakeMicros / 1000);
+            take.ratios.push_back(takeMicros / bareTakeMicros);
+            restore.millis.push_back(restoreMicros / 1000);
+            restore.bareMillis.push_back(bareRestoreMicros / 1000);
+            restore.ratios.push_back(restoreMicros / bareRestoreMicros);
+        }
+        if (replay.TakenSectors() != n ||
+            replay.Name() != operations.Snapshot().LevelName[0]) {
+            fail("the bare cycles did not see the level that Quellmark saw");
+        }
+        figures.operations.push_back(FiguresOf("TakeSnapshot", n, 6 * sectors + 24, take));
+        figures.operations.push_back(FiguresOf("RestoreLevel", n, 6 * sectors + 25, restore));
+        if (take.transfers != 6 * sectors + 24) fail("TakeSnapshot's transfers are not 6n + 24");
+        if (restore.transfers != 6 * sectors + 25) fail("RestoreLevel's transfers are not 6n + 25");
+    }
+}
+
+}  // namespace detail
+
+template <typename Target>
+BenchFigures RunBench(Target& target, const BenchOptions& options) {
+    GameAccess game(target.Routines());
+    const GameVersion version = target.Version();
+    game.SelectGameVersion(version == GameVersion::JkV100, version == GameVersion::JkV101);
+    BenchFigures figures;
+    detail::MeasurePrimitives(target, game, options, figures);
+    if (!options.sectorCounts.empty()) detail::MeasureOperations(target, game, options, figures);
+    return figures;
+}
+
+}  // namespace quellmark::bench

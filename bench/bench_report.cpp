@@ -1,0 +1,145 @@
+#include "bench_report.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quellmark::bench {
+namespace {
+
+volatile std::uint32_t consumed;
+
+// Times as small as a fake's routines read better in nanoseconds.
+struct TimeUnit {
+    const char* name;
+    double perMicro;
+};
+
+TimeUnit UnitFor(const BenchFigures& figures) {
+    const bool small = std::all_of(figures.primitives.begin(), figures.primitives.end(),
+                                   [](const PrimitiveFigures& p) { return p.bareMicros < 1.0; });
+    return small ? TimeUnit{"ns", 1000.0} : TimeUnit{"us", 1.0};
+}
+
+// Three or four significant digits, without an exponent.
+std::string Number(double value) {
+    const int decimals = value >= 1000 ? 0 : value >= 100 ? 1 : value >= 10 ? 2 : 3;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+std::string Signed(double value) {
+    std::string text(1, value < 0 ? '-' : '+');
+    text += Number(std::fabs(value));
+    return text;
+}
+
+std::string Range(double low, double high) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%.3f-%.3f", low, high);
+    return text;
+}
+
+struct Fit {
+    double slope;      // per transfer
+    double intercept;  // at no transfer
+};
+
+// Least squares of time over transfers.
+Fit FitLine(const std::vector<const OperationFigures*>& rows, double scale) {
+    double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+    for (const OperationFigures* row : rows) {
+        const auto x = static_cast<double>(row->transfers);
+        const double y = row->millis * scale;
+        n += 1;
+        sx += x;
+        sy += y;
+        sxx += x * x;
+        sxy += x * y;
+    }
+    const double denominator = n * sxx - sx * sx;
+    if (n < 2 || denominator == 0) return {0, 0};
+    const double slope = (n * sxy - sx * sy) / denominator;
+    return {slope, (sy - slope * sx) / n};
+}
+
+}  // namespace
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+void Consume(std::uint32_t value) { consumed = value; }
+
+void PrintFigures(std::FILE* out, const ReportHeading& heading, const BenchOptions& options,
+                  const BenchFigures& figures) {
+    const TimeUnit unit = UnitFor(figures);
+    std::fprintf(out, "\n== %s\n", heading.title.c_str());
+    std::fprintf(out, "bare cycle: %s\n", heading.bare.c_str());
+    std::fprintf(out,
+                 "primitives: medians of %d repetitions of %d transfers each, bare and Quellmark "
+                 "alternating every %d;\noperations: medians of %d repetitions, each beside the "
+                 "same transfers as bare cycles;\nown = Quellmark less bare; range = the lowest "
+                 "and highest repetition's ratio\n\n",
+                 options.repetitions, options.transfersPerBlock, options.transfersPerRun,
+                 options.operationRepetitions);
+
+    std::fprintf(out, "%-22s %9s %12s %15s %12s %7s  %s\n", "primitive", "transfers",
+                 (std::string("bare ") + unit.name + "/tr").c_str(),
+                 (std::string("Quellmark ") + unit.name + "/tr").c_str(),
+                 (std::string("own ") + unit.name + "/tr").c_str(), "ratio", "range");
+    double largestRatio = 0;
+    std::string largestName;
+    for (const PrimitiveFigures& p : figures.primitives) {
+        std::fprintf(out, "%-22s %9d %12s %15s %12s %7.3f  %s\n", p.name.c_str(),
+                     p.transfersPerCall, Number(p.bareMicros * unit.perMicro).c_str(),
+                     Number(p.quellmarkMicros * unit.perMicro).c_str(),
+                     Signed(p.ownMicros * unit.perMicro).c_str(), p.ratio,
+                     Range(p.ratioLow, p.ratioHigh).c_str());
+        if (p.ratio > largestRatio) {
+            largestRatio = p.ratio;
+            largestName = p.name;
+        }
+    }
+    if (heading.realPlatform && !figures.primitives.empty()) {
+        std::fprintf(out, "largest primitive ratio: %.3f (%s), %s %.2f\n", largestRatio,
+                     largestName.c_str(), largestRatio <= kRatioLimit ? "within" : "ABOVE",
+                     kRatioLimit);
+    }
+
+    if (!figures.operations.empty()) {
+        std::fprintf(out, "\n%-13s %6s %9s %9s %11s %8s %11s %7s  %s\n", "operation", "n",
+                     "transfers", "6n+24/25", "ms", (std::string(unit.name) + "/tr").c_str(),
+                     "bare ms", "ratio", "range");
+        for (const OperationFigures& o : figures.operations) {
+            const double perTransfer =
+                o.transfers == 0 ? 0 : o.millis * 1000 * unit.perMicro / static_cast<double>(o.transfers);
+            std::fprintf(out, "%-13s %6d %9llu %9llu %11s %8s %11s %7.3f  %s\n", o.name.c_str(),
+                         static_cast<int>(o.sectors), static_cast<unsigned long long>(o.transfers),
+                         static_cast<unsigned long long>(o.expected), Number(o.millis).c_str(),
+                         Number(perTransfer).c_str(), Number(o.bareMillis).c_str(), o.ratio,
+                         Range(o.ratioLow, o.ratioHigh).c_str());
+        }
+        for (const char* name : {"TakeSnapshot", "RestoreLevel"}) {
+            std::vector<const OperationFigures*> rows;
+            for (const OperationFigures& o : figures.operations) {
+                if (o.name == name) rows.push_back(&o);
+            }
+            if (rows.size() < 2) continue;
+            const Fit fit = FitLine(rows, 1000 * unit.perMicro);
+            std::fprintf(out, "%s fitted: %s %s per transfer %c %s %s\n", name,
+                         Number(fit.slope).c_str(), unit.name, fit.intercept < 0 ? '-' : '+',
+                         Number(std::fabs(fit.intercept)).c_str(), unit.name);
+        }
+    }
+
+    for (const std::string& failure : figures.failures) {
+        std::fprintf(out, "FAILED: %s\n", failure.c_str());
+    }
+    std::fflush(out);
+}
+
+}  // namespace quellmark::bench
