@@ -73,9 +73,11 @@ enum class ControlKind : std::uint8_t {
     Frame,         // a frame without caption that holds other controls
     Picture,       // the program's 32 x 32 icon, no border
     ListBox,
+    // Linked: the drive list chooses the directory list's drive, the
+    // directory list's current directory is what the file list shows.
     DriveList,
     DirectoryList,
-    FileList,
+    FileList,  // the files that match its `pattern`
 };
 
 enum class ClickAction : std::uint8_t {
@@ -91,7 +93,12 @@ enum class ClickAction : std::uint8_t {
     OpenAbout,
     OpenLoadSnapshot,
     OpenSaveSnapshot,
-    CloseWindow,  // the window that holds the control
+    // The snapshot dialogs, with their directory list's current directory.
+    ShowSelectedFile,  // the file list's selected name into the name box
+    LoadSelectedFile,
+    SaveSelectedFile,
+    SaveEnteredFile,  // the name box's name, once it holds one
+    CloseWindow,      // the window that holds the control
     EndProgram,
 };
 
@@ -105,12 +112,14 @@ struct ControlRow {
     TwipsRect place{};
     Look look{};
     ClickAction action = ClickAction::None;
+    ClickAction doubleClickAction = ClickAction::None;  // a file list's entry
     // RenamePlayer's slot for a "Rename!" button; the player slot whose name a
     // text box shows.
     std::int16_t slot = 0;
     bool selectedAtStart = false;  // option buttons
     std::string_view container{};  // a Frame; `place` is then within it
     ListItems items = nullptr;
+    std::string_view pattern{};  // a file list's, as MatchesPattern takes it
 };
 
 struct MenuRow {

@@ -236,21 +236,118 @@ constexpr FormTable kHelpForm{
     .initialFocus = "Command1",
 };
 
+// ---- Form4 and Form5, the snapshot dialogs: one layout, two tables ----
+
+constexpr ControlRow Plain(std::string_view name, std::string_view caption, TwipsRect place) {
+    return Label(name, caption, place, {});
+}
+
+constexpr ControlRow FileNameBox(std::string_view caption, int height) {
+    return {.name = kFileNameBox,
+            .kind = ControlKind::TextBox,
+            .caption = caption,
+            .place = {3480, 3000, 3135, height}};
+}
+
+constexpr ControlRow DirectoryList(int width) {
+    return {.name = "Dir1", .kind = ControlKind::DirectoryList, .place = {240, 360, width, 2280}};
+}
+
+constexpr ControlRow kDriveList{
+    .name = "Drive1", .kind = ControlKind::DriveList, .place = {240, 3000, 3135, 315}};
+
+constexpr ControlRow FileList(ClickAction doubleClickAction) {
+    return {.name = "File1",
+            .kind = ControlKind::FileList,
+            .place = {3480, 360, 3135, 2205},
+            .action = ClickAction::ShowSelectedFile,
+            .doubleClickAction = doubleClickAction,
+            .pattern = "*.snp"};
+}
+
+constexpr TwipsRect kDirectoryHeading{240, 120, 2775, 255};
+constexpr TwipsRect kDriveHeading{240, 2760, 2895, 255};
+constexpr TwipsRect kFileHeading{3480, 120, 3135, 255};
+constexpr TwipsRect kNameHeading{3480, 2760, 3135, 255};
+constexpr TwipsRect kOkPlace{2040, 3480, 1335, 375};
+constexpr TwipsRect kCancelPlace{3480, 3480, 1335, 375};
+
+constexpr ControlRow kLoadControls[] = {
+    Plain("Label1", "Select Directory:", kDirectoryHeading),
+    DirectoryList(3165),
+    Plain("Label4", "Select Drive:", kDriveHeading),
+    kDriveList,
+    Plain("Label2", "Select Snapshot to Load:", kFileHeading),
+    FileList(ClickAction::LoadSelectedFile),
+    Plain("Label3", "Selected File:", kNameHeading),
+    FileNameBox("No File Selected", 315),
+    Button("Command1", "OK", kOkPlace, ClickAction::LoadSelectedFile),
+    Button("Command2", "Cancel", kCancelPlace, ClickAction::CloseWindow),
+};
+
+constexpr std::string_view kLoadTabOrder[] = {"Dir1",  "Drive1",   "File1",
+                                              "Text1", "Command1", "Command2"};
+
+constexpr ControlRow kSaveControls[] = {
+    Plain("Label1", "Select Directory:", kDirectoryHeading),
+    DirectoryList(3135),
+    Plain("Label4", "Select Drive:", kDriveHeading),
+    kDriveList,
+    Plain("Label3", "Snapshots Available:", kFileHeading),
+    FileList(ClickAction::SaveSelectedFile),
+    Plain("Label2", "Double Click or Enter Filename Here:", kNameHeading),
+    FileNameBox(kSnapshotExtension, 300),
+    Button("Command1", "OK", kOkPlace, ClickAction::SaveEnteredFile),
+    Button("Command2", "Cancel", kCancelPlace, ClickAction::CloseWindow),
+};
+
+constexpr std::string_view kSaveTabOrder[] = {"Dir1",     "File1",    "Drive1",
+                                              "Command1", "Command2", "Text1"};
+
+// Sizable, yet the controls keep their places; the main window is disabled
+// while either is open, which makes them modal without waiting for them.
+constexpr FormTable SnapshotDialog(FormId id, std::string_view name, std::string_view caption,
+                                   TwipsRect placement, std::span<const ControlRow> controls,
+                                   std::span<const std::string_view> tabOrder) {
+    return {.id = id,
+            .name = name,
+            .caption = caption,
+            .placement = placement,
+            .border = BorderStyle::Sizable,
+            .minButton = false,
+            .maxButton = false,
+            .showInTaskbar = true,
+            .disablesMainWindow = true,
+            .font = kFormFont,
+            .controls = controls,
+            .tabOrder = tabOrder,
+            .initialFocus = "Dir1"};
+}
+
+constexpr FormTable kLoadForm =
+    SnapshotDialog(FormId::Form4, "Form4", "Load Snapshot", {1545, 1710, 6825, 4005}, kLoadControls,
+                   kLoadTabOrder);
+constexpr FormTable kSaveForm =
+    SnapshotDialog(FormId::Form5, "Form5", "Save Snapshot", {1560, 1680, 6825, 4020}, kSaveControls,
+                   kSaveTabOrder);
+
 }  // namespace
 
 const FormTable& MainForm() { return kMainForm; }
 const FormTable& AboutForm() { return kAboutForm; }
 const FormTable& HelpForm() { return kHelpForm; }
+const FormTable& LoadSnapshotForm() { return kLoadForm; }
+const FormTable& SaveSnapshotForm() { return kSaveForm; }
 
 const FormTable* FindFormTable(FormId form) {
     switch (form) {
         case FormId::Form1: return &kMainForm;
         case FormId::Form2: return &kAboutForm;
         case FormId::Form3: return &kHelpForm;
-        case FormId::Form4:
+        case FormId::Form4: return &kLoadForm;
         case FormId::Form5: break;
     }
-    return nullptr;
+    return &kSaveForm;
 }
 
 }  // namespace quellmark

@@ -1,5 +1,6 @@
-// Quellmark's windows as tables: the main window (Form1), About (Form2) and
-// Help (Form3).
+// Quellmark's windows as tables: the main window (Form1), About (Form2),
+// Help (Form3), and the Load Snapshot (Form4) and Save Snapshot (Form5)
+// dialogs.
 #pragma once
 
 #include "ui/form_table.h"
@@ -17,8 +18,15 @@ inline constexpr FontSpec kBold135{"MS Sans Serif", 13.5, true};
 const FormTable& MainForm();
 const FormTable& AboutForm();
 const FormTable& HelpForm();
+const FormTable& LoadSnapshotForm();
+const FormTable& SaveSnapshotForm();
 
-// The table of `form`; null for a window that has none yet.
+// The snapshot dialogs' name box, and the text with which the Save dialog's
+// starts: the bare extension, which "OK" refuses as a name.
+inline constexpr std::string_view kFileNameBox = "Text1";
+inline constexpr std::string_view kSnapshotExtension = ".snp";
+
+// The table of `form`.
 const FormTable* FindFormTable(FormId form);
 
 }  // namespace quellmark

@@ -1,9 +1,12 @@
 #include "ui/ui_controller.h"
 
+#include "ops/messages.h"
 #include "ui/forms.h"
 
 namespace quellmark {
 namespace {
+
+constexpr std::string_view kNoNameMessage = "Please enter a filename.";
 
 class RunningFlag {
 public:
@@ -34,6 +37,17 @@ void UiController::Click(FormId form, std::string_view controlName) {
     const FormTable* table = FindFormTable(form);
     const ControlRow* control = table ? table->Control(controlName) : nullptr;
     if (control) Start(form, control, control->action);
+}
+
+void UiController::DoubleClick(FormId form, std::string_view controlName) {
+    const FormTable* table = FindFormTable(form);
+    const ControlRow* control = table ? table->Control(controlName) : nullptr;
+    if (control) Start(form, control, control->doubleClickAction);
+}
+
+// Not held back while an operation runs: a text set by one is reported at once.
+void UiController::TextChanged(FormId form, std::string_view controlName, std::string_view text) {
+    if (form == FormId::Form5 && controlName == kFileNameBox) enteredFileName_ = std::string(text);
 }
 
 void UiController::ChooseMenu(std::string_view entryName) {
@@ -68,11 +82,49 @@ void UiController::Start(FormId form, const ControlRow* control, ClickAction act
         case ClickAction::ApplyNoFadePatch: operations_.ApplyNoFadePatch(); break;
         case ClickAction::OpenHelp: host_.OpenForm(FormId::Form3); break;
         case ClickAction::OpenAbout: host_.OpenForm(FormId::Form2); break;
-        case ClickAction::OpenLoadSnapshot: host_.OpenForm(FormId::Form4); break;
-        case ClickAction::OpenSaveSnapshot: host_.OpenForm(FormId::Form5); break;
+        case ClickAction::OpenLoadSnapshot: OpenSnapshotDialog(FormId::Form4); break;
+        case ClickAction::OpenSaveSnapshot: OpenSnapshotDialog(FormId::Form5); break;
+        case ClickAction::ShowSelectedFile: {
+            const std::string selected = host_.SelectedFileName(form);
+            if (!selected.empty()) host_.SetControlText(form, kFileNameBox, selected);
+            break;
+        }
+        // The operation reports "No File Selected." itself.
+        case ClickAction::LoadSelectedFile:
+            operations_.LoadSnapshotFile(host_.ListedDirectory(form), host_.SelectedFileName(form));
+            break;
+        case ClickAction::SaveSelectedFile: {
+            const std::string selected = host_.SelectedFileName(form);
+            if (!selected.empty())
+                operations_.SaveSnapshotFile(host_.ListedDirectory(form), selected);
+            break;
+        }
+        case ClickAction::SaveEnteredFile: SaveEnteredFile(form); break;
         case ClickAction::CloseWindow: host_.CloseForm(form); break;
         case ClickAction::EndProgram: host_.EndProgram(); break;
     }
+}
+
+// One snapshot dialog at a time: asked for while the other is open, the open
+// one comes to the front instead.
+void UiController::OpenSnapshotDialog(FormId dialog) {
+    const FormId other = dialog == FormId::Form4 ? FormId::Form5 : FormId::Form4;
+    if (host_.IsFormOpen(other)) {
+        host_.OpenForm(other);
+        return;
+    }
+    if (dialog == FormId::Form5 && !host_.IsFormOpen(dialog)) enteredFileName_.clear();
+    host_.OpenForm(dialog);
+}
+
+// The name is taken as entered: no extension added, nothing trimmed.
+void UiController::SaveEnteredFile(FormId form) {
+    const std::string text = host_.ControlText(form, kFileNameBox);
+    if (text.empty() || text == kSnapshotExtension) {
+        host_.ShowMessage(kNoNameMessage, kErrorTitle);
+        return;
+    }
+    operations_.SaveSnapshotFile(host_.ListedDirectory(form), enteredFileName_);
 }
 
 }  // namespace quellmark

@@ -4,6 +4,7 @@
 // of the tables; everything runs on the user-interface thread.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "ops/operations.h"
@@ -21,10 +22,26 @@ public:
     virtual void OpenForm(FormId form) = 0;
     // Closes the window if it is open.
     virtual void CloseForm(FormId form) = 0;
+    virtual bool IsFormOpen(FormId form) const = 0;
     // Shows `optionName` as the one selected option of the main window.
     virtual void ShowSelectedOption(std::string_view optionName) = 0;
     // Ends the program at once, with all its windows.
     virtual void EndProgram() = 0;
+
+    // A snapshot dialog's directory list's current directory, exactly as the
+    // list reports it (a drive root ends in "\"), and the bare name of the
+    // file selected in its file list, empty when none is.
+    virtual std::string ListedDirectory(FormId form) const = 0;
+    virtual std::string SelectedFileName(FormId form) const = 0;
+
+    // A text box's text. Setting it is reported back through
+    // UiController::TextChanged, as typing is.
+    virtual std::string ControlText(FormId form, std::string_view controlName) const = 0;
+    virtual void SetControlText(FormId form, std::string_view controlName,
+                                std::string_view text) = 0;
+
+    // Modal, OK button only, over the active window of the program.
+    virtual void ShowMessage(std::string_view prompt, std::string_view title) = 0;
 };
 
 class UiController {
@@ -38,8 +55,12 @@ public:
     // decides the active profile.
     void MainWindowCreated();
 
-    // A click on a control of `form`, by its name in the form's table.
+    // A click on a control of `form`, by its name in the form's table; for a
+    // file list, a change of its selection.
     void Click(FormId form, std::string_view controlName);
+    void DoubleClick(FormId form, std::string_view controlName);
+    // Every change of a text box's text, typed or set.
+    void TextChanged(FormId form, std::string_view controlName, std::string_view text);
     // A main-window menu entry, by its name.
     void ChooseMenu(std::string_view entryName);
 
@@ -48,13 +69,18 @@ public:
     void MainWindowClosing();
 
     std::string_view SelectedOption() const { return selectedOption_; }
+    // The Save dialog's name box as last changed during this opening.
+    const std::string& enteredFileName() const { return enteredFileName_; }
 
 private:
     void Start(FormId form, const ControlRow* control, ClickAction action);
+    void OpenSnapshotDialog(FormId dialog);
+    void SaveEnteredFile(FormId form);
 
     Operations& operations_;
     FormHost& host_;
     std::string_view selectedOption_;
+    std::string enteredFileName_;
     // An operation, its message boxes included, holds the windows until it
     // returns; a click that reaches a window meanwhile is dropped.
     bool running_ = false;

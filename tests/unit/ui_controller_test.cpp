@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "fake_form_host.h"
 #include "fake_platform.h"
 #include "fake_view.h"
 #include "ops/player_names.h"
@@ -14,26 +15,10 @@
 namespace quellmark {
 namespace {
 
+using testing::FakeFormHost;
 using testing::FakePlatform;
 using testing::FakeView;
 using Kind = testing::PlatformCall::Kind;
-
-// Records what the controller asks of the windows, in order.
-class FakeHost final : public FormHost {
-public:
-    void OpenForm(FormId form) override { calls.push_back("open " + Name(form)); }
-    void CloseForm(FormId form) override { calls.push_back("close " + Name(form)); }
-    void ShowSelectedOption(std::string_view optionName) override {
-        calls.push_back("select " + std::string(optionName));
-    }
-    void EndProgram() override { calls.push_back("end"); }
-
-    static std::string Name(FormId form) {
-        return "Form" + std::to_string(static_cast<int>(form) + 1);
-    }
-
-    std::vector<std::string> calls;
-};
 
 class NoSnapshotFiles final : public SnapshotFiles {
 public:
@@ -92,7 +77,7 @@ protected:
     MessageHookView view;
     NoSnapshotFiles files;
     Operations operations{game, view, files};
-    FakeHost host;
+    FakeFormHost host;
     UiController controller{operations, host};
 };
 
@@ -187,6 +172,7 @@ TEST_F(UiControllerTest, WindowButtonsAndMenuEntriesOpenAndCloseWindows) {
     host.calls.clear();
     controller.Click(FormId::Form1, "Command15");
     controller.Click(FormId::Form1, "Command12");
+    controller.Click(FormId::Form5, "Command2");
     controller.Click(FormId::Form1, "Command13");
     controller.ChooseMenu("mnuHelp");
     controller.ChooseMenu("mnuAbout2");
@@ -196,9 +182,9 @@ TEST_F(UiControllerTest, WindowButtonsAndMenuEntriesOpenAndCloseWindows) {
     controller.Click(FormId::Form1, "Label5");
     controller.Click(FormId::Form1, "NoSuchControl");
     controller.ChooseMenu("mnuExit");
-    EXPECT_EQ(host.calls,
-              (std::vector<std::string>{"open Form3", "open Form5", "open Form4", "open Form3",
-                                        "open Form2", "close Form3", "close Form2", "end"}));
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"open Form3", "open Form5", "close Form5",
+                                                    "open Form4", "open Form3", "open Form2",
+                                                    "close Form3", "close Form2", "end"}));
 }
 
 TEST_F(UiControllerTest, ClosingTheMainWindowClosesAboutThenHelpThenEnds) {

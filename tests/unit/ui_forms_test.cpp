@@ -13,7 +13,8 @@
 namespace quellmark {
 namespace {
 
-const FormTable* const kForms[] = {&MainForm(), &AboutForm(), &HelpForm()};
+const FormTable* const kForms[] = {&MainForm(), &AboutForm(), &HelpForm(), &LoadSnapshotForm(),
+                                   &SaveSnapshotForm()};
 
 std::string Line(std::size_t number) { return std::string(HelpLines()[number - 1]); }
 
@@ -101,7 +102,9 @@ TEST(FormTablesTest, TabOrderVisitsEveryInputControlOnceFromTheInitialFocus) {
         for (const ControlRow& row : form->controls) {
             const bool input =
                 row.kind == ControlKind::Button || row.kind == ControlKind::TextBox ||
-                row.kind == ControlKind::OptionButton || row.kind == ControlKind::ListBox;
+                row.kind == ControlKind::OptionButton || row.kind == ControlKind::ListBox ||
+                row.kind == ControlKind::DriveList || row.kind == ControlKind::DirectoryList ||
+                row.kind == ControlKind::FileList;
             EXPECT_EQ(input, visited.count(row.name) == 1) << form->name << "." << row.name;
         }
         ASSERT_FALSE(form->tabOrder.empty());

@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "platform/win32/win32_error_text.h"
+
 namespace quellmark {
 namespace {
 
@@ -35,21 +37,6 @@ public:
 private:
     HANDLE handle_;
 };
-
-// The system's own words for an error code, without the line break it ends with.
-std::string ErrorText(DWORD error) {
-    char* text = nullptr;
-    const DWORD length = FormatMessageA(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-    std::string result = length != 0 && text ? std::string(text, length) : std::string();
-    if (text) LocalFree(text);
-    while (!result.empty() && (result.back() == '\n' || result.back() == '\r' ||
-                               result.back() == ' ' || result.back() == '.')) {
-        result.pop_back();
-    }
-    return result.empty() ? "error " + std::to_string(error) : result;
-}
 
 // Names tried for the temporary file before giving up.
 constexpr int kTemporaryNameAttempts = 100;

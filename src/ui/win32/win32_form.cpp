@@ -4,23 +4,16 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "ui/win32/win32_control_ids.h"
+#include "ui/win32/win32_text.h"
 
 namespace quellmark {
 namespace {
 
 constexpr wchar_t kFormClass[] = L"QuellmarkForm";
-
-std::wstring Widen(std::string_view text) {
-    if (text.empty()) return {};
-    const int size = static_cast<int>(text.size());
-    std::wstring wide(
-        static_cast<std::size_t>(MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0)),
-        L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), static_cast<int>(wide.size()));
-    return wide;
-}
+constexpr int kDriveListLines = 9;
 
 // Every form carries the program's icon, so the class holds it.
 void RegisterFormClass(const Win32Resources& resources, WNDPROC windowProc) {
@@ -111,10 +104,15 @@ ControlClass ClassOf(const ControlRow& row) {
         case ControlKind::ListBox:
             return {L"LISTBOX", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | WS_VSCROLL | WS_HSCROLL,
                     WS_EX_CLIENTEDGE};
-        // The snapshot dialogs fill these from the file system.
+        // The snapshot dialogs fill these from the file system; the directory
+        // list draws its entries as a tree of folders.
         case ControlKind::DriveList:
             return {L"COMBOBOX", CBS_DROPDOWNLIST | CBS_HASSTRINGS | WS_VSCROLL, 0};
         case ControlKind::DirectoryList:
+            return {L"LISTBOX",
+                    LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_HASSTRINGS | LBS_OWNERDRAWFIXED |
+                        WS_VSCROLL,
+                    WS_EX_CLIENTEDGE};
         case ControlKind::FileList:
             return {L"LISTBOX", LBS_NOTIFY | LBS_NOINTEGRALHEIGHT | LBS_HASSTRINGS | WS_VSCROLL,
                     WS_EX_CLIENTEDGE};
@@ -163,6 +161,29 @@ HWND Win32Form::Control(std::string_view controlName) const {
     return nullptr;
 }
 
+void Win32Form::StartFileLists(std::string_view directory) {
+    HWND drives = nullptr;
+    HWND directories = nullptr;
+    HWND files = nullptr;
+    std::string_view pattern;
+    for (std::size_t i = 0; i < table_.controls.size(); ++i) {
+        const ControlRow& row = table_.controls[i];
+        if (row.kind == ControlKind::DriveList) drives = controls_[i];
+        if (row.kind == ControlKind::DirectoryList) directories = controls_[i];
+        if (row.kind == ControlKind::FileList) {
+            files = controls_[i];
+            pattern = row.pattern;
+        }
+    }
+    if (!drives || !directories || !files) return;
+    fileLists_ = std::make_unique<Win32FileLists>(drives, directories, files, pattern,
+                                                  [this](const std::string& problem) {
+                                                      if (events_.listProblem)
+                                                          events_.listProblem(problem);
+                                                  });
+    startProblem_ = fileLists_->Start(directory);
+}
+
 void Win32Form::Show() {
     if (!window_) return;
     if (shown_) {
@@ -173,6 +194,9 @@ void Win32Form::Show() {
     ShowWindow(window_, SW_SHOWNORMAL);
     UpdateWindow(window_);
     if (HWND focus = Control(table_.initialFocus)) SetFocus(focus);
+    if (!startProblem_.empty() && events_.listProblem) {
+        events_.listProblem(std::exchange(startProblem_, std::string()));
+    }
 }
 
 void Win32Form::BringToFront() {
@@ -200,6 +224,12 @@ bool Win32Form::PreTranslate(MSG& message) {
         const bool forward = message.wParam == VK_DOWN || message.wParam == VK_RIGHT;
         const bool backward = message.wParam == VK_UP || message.wParam == VK_LEFT;
         if ((forward || backward) && MoveInOptionGroup(message.hwnd, forward)) return true;
+        // Enter on a directory list's entry opens it, as a double-click does.
+        if (message.wParam == VK_RETURN && fileLists_ &&
+            fileLists_->IsDirectoryList(message.hwnd)) {
+            fileLists_->OpenSelectedDirectory();
+            return true;
+        }
     }
     return IsDialogMessageW(window_, &message) != FALSE;
 }
@@ -247,8 +277,17 @@ LRESULT Win32Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
         case WM_COMMAND: OnCommand(wParam, lParam); return 0;
         case WM_CTLCOLORSTATIC: return ControlColours(message, wParam, lParam);
-        case WM_DRAWITEM:
-            DrawPicture(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+        case WM_DRAWITEM: {
+            const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+            if (fileLists_ && fileLists_->IsDirectoryList(item.hwndItem)) {
+                fileLists_->DrawDirectoryEntry(item);
+            } else {
+                DrawPicture(item);
+            }
+            return TRUE;
+        }
+        case WM_MEASUREITEM:
+            MeasureListEntry(*reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
             return TRUE;
         case WM_ERASEBKGND: {
             RECT client;
@@ -296,6 +335,16 @@ LRESULT Win32Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void Win32Form::OnCommand(WPARAM wParam, LPARAM lParam) {
+    const HWND control = reinterpret_cast<HWND>(lParam);
+    const ControlRow* row = RowOf(control);
+    // A text box's text is reported whatever the window's state, so that
+    // what is reported always equals what it shows.
+    if (row && row->kind == ControlKind::TextBox) {
+        if (HIWORD(wParam) == EN_CHANGE && events_.textChanged) {
+            events_.textChanged(row->name, Narrow(WindowText(control)));
+        }
+        return;
+    }
     // A disabled window takes no commands, even ones posted to it from outside.
     if (!IsWindowEnabled(window_)) return;
     const int id = LOWORD(wParam);
@@ -311,10 +360,32 @@ void Win32Form::OnCommand(WPARAM wParam, LPARAM lParam) {
         }
         return;
     }
-    const ControlRow* row = RowOf(reinterpret_cast<HWND>(lParam));
-    if (!row || HIWORD(wParam) != BN_CLICKED) return;
-    if (row->kind == ControlKind::Button || row->kind == ControlKind::OptionButton) {
-        if (events_.click) events_.click(row->name);
+    if (row) OnControlNotice(*row, control, HIWORD(wParam));
+}
+
+void Win32Form::OnControlNotice(const ControlRow& row, HWND control, WORD notice) {
+    switch (row.kind) {
+        case ControlKind::Button:
+        case ControlKind::OptionButton:
+            if (notice == BN_CLICKED && events_.click) events_.click(row.name);
+            break;
+        case ControlKind::DriveList:
+            // While the list is dropped down, the arrow keys move the
+            // selection; the choice counts once the list closes.
+            if (fileLists_ &&
+                (notice == CBN_CLOSEUP ||
+                 (notice == CBN_SELCHANGE && !SendMessageW(control, CB_GETDROPPEDSTATE, 0, 0)))) {
+                fileLists_->DriveChosen();
+            }
+            break;
+        case ControlKind::DirectoryList:
+            if (notice == LBN_DBLCLK && fileLists_) fileLists_->OpenSelectedDirectory();
+            break;
+        case ControlKind::FileList:
+            if (notice == LBN_SELCHANGE && events_.click) events_.click(row.name);
+            if (notice == LBN_DBLCLK && events_.doubleClick) events_.doubleClick(row.name);
+            break;
+        default: break;
     }
 }
 
@@ -434,9 +505,12 @@ HWND Win32Form::CreateControl(std::size_t index) {
     DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_GROUP | controlClass.style;
     if (InTabOrder(table_, row.name)) style |= WS_TABSTOP;
     const std::wstring caption = Widen(row.caption);
+    // A drive list's height holds its field and its dropped-down lines.
+    const int height =
+        row.kind == ControlKind::DriveList ? pixels.height * kDriveListLines : pixels.height;
     HWND control =
         CreateWindowExW(controlClass.exStyle, controlClass.className, caption.c_str(), style,
-                        pixels.left, pixels.top, pixels.width, pixels.height, window_,
+                        pixels.left, pixels.top, pixels.width, height, window_,
                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + index)),
                         resources_.Instance(), nullptr);
     if (!control) return nullptr;
@@ -445,8 +519,36 @@ HWND Win32Form::CreateControl(std::size_t index) {
     // A themed option button draws its text in the theme's colour, whatever
     // WM_CTLCOLORSTATIC asks; unthemed, it keeps white on black.
     if (row.kind == ControlKind::OptionButton) SetWindowTheme(control, L"", L"");
+    if (row.kind == ControlKind::DriveList) FitDropDownField(control, pixels.height);
     if (row.items) FillList(control, row);
     return control;
+}
+
+// A drop-down combo box is created with the height of its field and its
+// dropped-down list together; the field's height follows its item height,
+// which is set here so that the field fills the table's height. Wine keeps
+// the created height until the item height is set once.
+void Win32Form::FitDropDownField(HWND comboBox, int fieldHeight) {
+    const LRESULT itemHeight = SendMessageW(comboBox, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+    if (itemHeight <= 0) return;
+    SendMessageW(comboBox, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), itemHeight);
+    RECT outer;
+    GetWindowRect(comboBox, &outer);
+    const LRESULT wanted = itemHeight + fieldHeight - (outer.bottom - outer.top);
+    if (wanted > 0 && wanted != itemHeight) {
+        SendMessageW(comboBox, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), wanted);
+    }
+}
+
+// The directory list's entries: a line of the form's font, and no lower than
+// its folders.
+void Win32Form::MeasureListEntry(MEASUREITEMSTRUCT& item) {
+    WindowDc dc(window_);
+    SelectedObject font(dc.Get(), resources_.Font(table_.font));
+    TEXTMETRICW metrics{};
+    GetTextMetricsW(dc.Get(), &metrics);
+    item.itemHeight =
+        static_cast<UINT>(std::max<LONG>(metrics.tmHeight + 2, resources_.Pixels(240)));
 }
 
 // The lines are wider than the list; a horizontal scroll bar reaches their

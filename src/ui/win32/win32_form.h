@@ -1,15 +1,19 @@
 // One FormTable realised as a top-level window of child controls: geometry in
 // pixels of the display's dpi, fonts, colours, lines, pictures, the menu bar,
-// and the dialog-style keyboard of Tab, Enter and the option group's arrows.
+// the dialog-style keyboard of Tab, Enter and the option group's arrows, and
+// a snapshot dialog's linked drive, directory and file lists.
 #pragma once
 
 #include <windows.h>
 
 #include <functional>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "ui/form_table.h"
+#include "ui/win32/win32_file_lists.h"
 #include "ui/win32/win32_resources.h"
 
 namespace quellmark {
@@ -17,8 +21,14 @@ namespace quellmark {
 class Win32Form {
 public:
     struct Events {
+        // A button or option button clicked; a file list's selection changed.
         std::function<void(std::string_view controlName)> click;
+        std::function<void(std::string_view controlName)> doubleClick;
+        // Every change of a text box's text, in the system's code page.
+        std::function<void(std::string_view controlName, std::string_view text)> textChanged;
         std::function<void(std::string_view entryName)> menu;
+        // A drive or directory that the lists cannot read.
+        std::function<void(const std::string& problem)> listProblem;
         // The close box, the system menu or Alt+F4; the window stays until the
         // handler destroys it.
         std::function<void()> close;
@@ -35,6 +45,12 @@ public:
     HWND Window() const { return window_; }
     bool IsOpen() const { return window_ != nullptr; }
     HWND Control(std::string_view controlName) const;
+
+    // Starts the drive, directory and file lists at `directory`; a problem
+    // met on the way is reported once the window shows. Null for a form
+    // without them.
+    void StartFileLists(std::string_view directory);
+    const Win32FileLists* FileLists() const { return fileLists_.get(); }
 
     // Shows and activates the window; the focus goes to the table's first
     // control. When it is shown already, brings it to the front.
@@ -61,6 +77,8 @@ private:
     void CreateControls();
     HWND CreateControl(std::size_t index);
     void FillList(HWND list, const ControlRow& row);
+    void FitDropDownField(HWND comboBox, int fieldHeight);
+    void MeasureListEntry(MEASUREITEMSTRUCT& item);
     void FitClientArea();
 
     const ControlRow* RowOf(HWND control) const;
@@ -69,6 +87,7 @@ private:
     void PaintClient(HDC dc);
     void DrawPicture(const DRAWITEMSTRUCT& item);
     void OnCommand(WPARAM wParam, LPARAM lParam);
+    void OnControlNotice(const ControlRow& row, HWND control, WORD notice);
     void PressFocusedButton();
     bool MoveInOptionGroup(HWND focus, bool forward);
 
@@ -79,6 +98,8 @@ private:
     std::vector<HWND> controls_;  // by row; null for lines
     HWND savedFocus_ = nullptr;
     bool shown_ = false;
+    std::unique_ptr<Win32FileLists> fileLists_;
+    std::string startProblem_;  // reported once shown
 };
 
 }  // namespace quellmark

@@ -1,6 +1,7 @@
 #include "ui/win32/win32_ui.h"
 
 #include "ui/forms.h"
+#include "ui/win32/win32_text.h"
 
 namespace quellmark {
 namespace {
@@ -11,9 +12,17 @@ std::string_view StatusLabelName(StatusLabel label) {
 
 std::size_t StatusIndex(StatusLabel label) { return label == StatusLabel::Label14 ? 0 : 1; }
 
+std::string CurrentDirectory() {
+    const DWORD size = GetCurrentDirectoryA(0, nullptr);
+    std::string directory(size, '\0');
+    directory.resize(GetCurrentDirectoryA(size, directory.data()));
+    return directory;
+}
+
 }  // namespace
 
-Win32Ui::Win32Ui(HINSTANCE instance, int iconResource) : resources_(instance, iconResource) {
+Win32Ui::Win32Ui(HINSTANCE instance, int iconResource)
+    : resources_(instance, iconResource), startDirectory_(CurrentDirectory()) {
     for (StatusLabel label : {StatusLabel::Label14, StatusLabel::Label15}) {
         statusTexts_[StatusIndex(label)] =
             std::string(MainForm().Control(StatusLabelName(label))->caption);
@@ -60,6 +69,11 @@ std::unique_ptr<Win32Form>& Win32Ui::Slot(FormId form) {
     return forms_[static_cast<std::size_t>(form)];
 }
 
+const Win32Form* Win32Ui::OpenSlot(FormId form) const {
+    const auto& slot = forms_[static_cast<std::size_t>(form)];
+    return slot && slot->IsOpen() ? slot.get() : nullptr;
+}
+
 HWND Win32Ui::Main() {
     const auto& main = Slot(FormId::Form1);
     return main ? main->Window() : nullptr;
@@ -77,9 +91,16 @@ Win32Form* Win32Ui::OpenFormOf(FormId form) {
     events.click = [this, form](std::string_view name) {
         if (controller_) controller_->Click(form, name);
     };
+    events.doubleClick = [this, form](std::string_view name) {
+        if (controller_) controller_->DoubleClick(form, name);
+    };
+    events.textChanged = [this, form](std::string_view name, std::string_view text) {
+        if (controller_) controller_->TextChanged(form, name, text);
+    };
     events.menu = [this](std::string_view name) {
         if (controller_) controller_->ChooseMenu(name);
     };
+    events.listProblem = [this](const std::string& problem) { ShowMessage(problem, "ERROR"); };
     events.close = [this, form] {
         if (form == FormId::Form1) {
             if (controller_) controller_->MainWindowClosing();
@@ -94,6 +115,7 @@ Win32Form* Win32Ui::OpenFormOf(FormId form) {
         return nullptr;
     }
     if (table->disablesMainWindow && Main()) EnableWindow(Main(), FALSE);
+    slot->StartFileLists(startDirectory_);
     return slot.get();
 }
 
@@ -115,6 +137,8 @@ void Win32Ui::CloseForm(FormId form) {
     slot->Destroy();
     closed_.push_back(std::move(slot));
 }
+
+bool Win32Ui::IsFormOpen(FormId form) const { return OpenSlot(form) != nullptr; }
 
 void Win32Ui::ShowSelectedOption(std::string_view optionName) {
     if (const auto& main = Slot(FormId::Form1)) main->ShowSelectedOption(optionName);
@@ -150,12 +174,20 @@ std::string Win32Ui::StatusLabelText(StatusLabel label) const {
     return statusTexts_[StatusIndex(label)];
 }
 
+// Over the active window when it is one of the program's; otherwise over an
+// open snapshot dialog, which holds the main window disabled, or the main
+// window.
 void Win32Ui::ShowMessage(std::string_view prompt, std::string_view title) {
     HWND owner = GetActiveWindow();
     bool ours = false;
     for (const auto& form : forms_)
         ours = ours || (form && form->IsOpen() && form->Window() == owner);
-    if (!ours) owner = Main();
+    if (!ours) {
+        owner = Main();
+        for (const auto& form : forms_) {
+            if (form && form->IsOpen() && form->Table().disablesMainWindow) owner = form->Window();
+        }
+    }
     const std::string promptText(prompt);
     const std::string titleText(title);
     MessageBoxA(owner, promptText.c_str(), titleText.c_str(), MB_OK);
@@ -164,6 +196,29 @@ void Win32Ui::ShowMessage(std::string_view prompt, std::string_view title) {
 void Win32Ui::CloseDialog() {
     CloseForm(FormId::Form4);
     CloseForm(FormId::Form5);
+}
+
+std::string Win32Ui::ListedDirectory(FormId form) const {
+    const Win32Form* open = OpenSlot(form);
+    return open && open->FileLists() ? open->FileLists()->Directory() : std::string();
+}
+
+std::string Win32Ui::SelectedFileName(FormId form) const {
+    const Win32Form* open = OpenSlot(form);
+    return open && open->FileLists() ? open->FileLists()->SelectedFileName() : std::string();
+}
+
+std::string Win32Ui::ControlText(FormId form, std::string_view controlName) const {
+    const Win32Form* open = OpenSlot(form);
+    HWND control = open ? open->Control(controlName) : nullptr;
+    return control ? Narrow(WindowText(control)) : std::string();
+}
+
+void Win32Ui::SetControlText(FormId form, std::string_view controlName, std::string_view text) {
+    const Win32Form* open = OpenSlot(form);
+    if (HWND control = open ? open->Control(controlName) : nullptr) {
+        SetWindowTextW(control, Widen(text).c_str());
+    }
 }
 
 }  // namespace quellmark

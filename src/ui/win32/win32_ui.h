@@ -33,19 +33,26 @@ public:
     void SetNameBox(int slot, std::u16string_view text) override;
     void SetStatusLabel(StatusLabel label, std::string_view ansiText) override;
     std::string StatusLabelText(StatusLabel label) const override;
+    // Also FormHost's: the operations and the dialogs show the same boxes.
     void ShowMessage(std::string_view prompt, std::string_view title) override;
     void CloseDialog() override;
 
     // FormHost
     void OpenForm(FormId form) override;
     void CloseForm(FormId form) override;
+    bool IsFormOpen(FormId form) const override;
     void ShowSelectedOption(std::string_view optionName) override;
     void EndProgram() override;
+    std::string ListedDirectory(FormId form) const override;
+    std::string SelectedFileName(FormId form) const override;
+    std::string ControlText(FormId form, std::string_view controlName) const override;
+    void SetControlText(FormId form, std::string_view controlName, std::string_view text) override;
 
 private:
     static constexpr std::size_t kFormCount = 5;
 
     std::unique_ptr<Win32Form>& Slot(FormId form);
+    const Win32Form* OpenSlot(FormId form) const;
     Win32Form* OpenFormOf(FormId form);
     HWND Main();
     bool PreTranslate(MSG& message);
@@ -58,6 +65,9 @@ private:
     // What each status label holds, byte for byte, as the operations read it
     // back; the window shows the same text.
     std::array<std::string, 2> statusTexts_;
+    // Where every snapshot dialog starts, whatever happens to the process's
+    // current directory later.
+    std::string startDirectory_;
     bool ending_ = false;
 };
 
