@@ -18,8 +18,9 @@ void SendAndWait(HWND window, UINT message, WPARAM wParam, LPARAM lParam, const 
 
 }  // namespace
 
-QuellmarkApp QuellmarkApp::Start() {
-    driver::Program program = driver::Program::Start(driver::ProgramPath("quellmark"));
+QuellmarkApp QuellmarkApp::Start(const std::string& workingDirectory) {
+    driver::Program program =
+        driver::Program::Start(driver::ProgramPath("quellmark"), {}, workingDirectory);
     // Its controls are made before it is first shown.
     const driver::Window main =
         driver::WaitForWindow(program.Id(), kFormClass, std::string(kProgramTitle));

@@ -22,8 +22,9 @@ inline constexpr char kFormClass[] = "QuellmarkForm";
 
 class QuellmarkApp {
 public:
-    // Starts Quellmark and waits until its main window shows its controls.
-    static QuellmarkApp Start();
+    // Starts Quellmark in `workingDirectory` (empty: the test's) and waits
+    // until its main window shows its controls.
+    static QuellmarkApp Start(const std::string& workingDirectory = {});
 
     const driver::Program& Process() const { return program_; }
     driver::Program& Process() { return program_; }
