@@ -40,27 +40,30 @@ std::string Range(double low, double high) {
     return text;
 }
 
+// Least squares of time over transfers through the origin, and how far the
+// rows' time per transfer strays from it: a cost linear in n keeps every row
+// close.
 struct Fit {
-    double slope;      // per transfer
-    double intercept;  // at no transfer
+    double perTransfer;
+    double largestDeviation;  // relative, over the rows with sectors
 };
 
-// Least squares of time over transfers.
 Fit FitLine(const std::vector<const OperationFigures*>& rows, double scale) {
-    double n = 0, sx = 0, sy = 0, sxx = 0, sxy = 0;
+    double sxx = 0, sxy = 0;
     for (const OperationFigures* row : rows) {
         const auto x = static_cast<double>(row->transfers);
-        const double y = row->millis * scale;
-        n += 1;
-        sx += x;
-        sy += y;
         sxx += x * x;
-        sxy += x * y;
+        sxy += x * row->millis * scale;
     }
-    const double denominator = n * sxx - sx * sx;
-    if (n < 2 || denominator == 0) return {0, 0};
-    const double slope = (n * sxy - sx * sy) / denominator;
-    return {slope, (sy - slope * sx) / n};
+    if (sxx == 0) return {0, 0};
+    const double slope = sxy / sxx;
+    double deviation = 0;
+    for (const OperationFigures* row : rows) {
+        if (row->sectors == 0 || row->transfers == 0) continue;
+        const double perTransfer = row->millis * scale / static_cast<double>(row->transfers);
+        deviation = std::max(deviation, std::fabs(perTransfer - slope) / slope);
+    }
+    return {slope, deviation};
 }
 
 }  // namespace
@@ -104,7 +107,8 @@ void PrintFigures(std::FILE* out, const ReportHeading& heading, const BenchOptio
             largestName = p.name;
         }
     }
-    if (heading.realPlatform && !figures.primitives.empty()) {
+    // One repetition of a smoke run is too short to judge.
+    if (heading.realPlatform && options.repetitions >= 3 && !figures.primitives.empty()) {
         std::fprintf(out, "largest primitive ratio: %.3f (%s), %s %.2f\n", largestRatio,
                      largestName.c_str(), largestRatio <= kRatioLimit ? "within" : "ABOVE",
                      kRatioLimit);
@@ -130,9 +134,9 @@ void PrintFigures(std::FILE* out, const ReportHeading& heading, const BenchOptio
             }
             if (rows.size() < 2) continue;
             const Fit fit = FitLine(rows, 1000 * unit.perMicro);
-            std::fprintf(out, "%s fitted: %s %s per transfer %c %s %s\n", name,
-                         Number(fit.slope).c_str(), unit.name, fit.intercept < 0 ? '-' : '+',
-                         Number(std::fabs(fit.intercept)).c_str(), unit.name);
+            std::fprintf(out, "%s: %s %s per transfer fitted over n; every n > 0 within %.1f%%\n",
+                         name, Number(fit.perTransfer).c_str(), unit.name,
+                         100 * fit.largestDeviation);
         }
     }
 
