@@ -49,7 +49,6 @@ void WaitForLists(const std::function<bool()>& condition, const std::string& wha
         what, kStep);
 }
 
-
 LRESULT Send(const Window& window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
     DWORD_PTR result = 0;
     if (!SendMessageTimeoutW(window.Handle(), message, wParam, lParam, SMTO_ABORTIFHUNG, 5000,
@@ -185,8 +184,9 @@ public:
     void PressOk() const { Control("Command1").Click(); }
 
     // The message box that the dialog's last action shows, checked for its
-    // title; OK pressed.
-    std::string ExpectMessage(const std::string& title, bool overDialog = true) const {
+    // title and owner; `whileOpen` runs before OK is pressed.
+    std::string ExpectMessage(const std::string& title, bool overDialog = true,
+                              const std::function<void()>& whileOpen = {}) const {
         const MessageBoxWindow box = driver::WaitForMessageBox(app_.Process().Id());
         const std::string text = box.Text();
         EXPECT_EQ(box.Title(), title) << text;
@@ -197,6 +197,7 @@ public:
         if (!overDialog) {
             EXPECT_FALSE(window_.Exists()) << "closed before " << text;
         }
+        if (whileOpen) whileOpen();
         box.PressOk();
         return text;
     }
@@ -529,8 +530,12 @@ TEST_F(SnapshotDialogs, ADriveOrDirectoryThatCannotBeReadLeavesTheListsOnTheLast
     const std::vector<std::string> tree = TreeOf(scratch.Path(), {"gone"});
     ASSERT_EQ(dialog.Directories(), tree);
 
+    // The lists are back on the last good drive while the message explains.
     dialog.StartChoosingDrive(kUnreadableDrive);
-    const std::string drive = dialog.ExpectMessage("ERROR");
+    const std::string drive = dialog.ExpectMessage("ERROR", true, [&] {
+        EXPECT_EQ(dialog.Drive(), DriveOf(scratch.Path()));
+        EXPECT_EQ(dialog.Directories(), tree);
+    });
     EXPECT_EQ(drive.rfind("Drive r: cannot be read", 0), 0u) << drive;
     EXPECT_NE(drive.find(scratch.Listed()), std::string::npos) << drive;
     EXPECT_EQ(dialog.Drive(), DriveOf(scratch.Path()));
@@ -548,8 +553,24 @@ TEST_F(SnapshotDialogs, ADriveOrDirectoryThatCannotBeReadLeavesTheListsOnTheLast
     dialog.ClickFile("kept.snp");
     EXPECT_EQ(dialog.Text(), "kept.snp");
     dialog.ChooseDrive(kEmptyDrive);
-    WaitForLists([&] { return dialog.Directories() == std::vector<std::string>{"Q:\\"}; },
-                 "the lists on Q:\\");
+    EXPECT_EQ(dialog.Directories(), (std::vector<std::string>{"Q:\\"}));
+    dialog.Control("Command2").Click();
+    dialog.Get().WaitUntilGone();
+
+    // The directory a program started in gone (its parent renamed, which the
+    // system allows while the program holds it): the next opening starts at
+    // the nearest directory still there, and says so.
+    scratch.AddDirectory("a/b");
+    const QuellmarkApp moved = QuellmarkApp::Start((scratch.Path() / "a" / "b").string());
+    fs::rename(scratch.Path() / "a", scratch.Path() / "renamed");
+    moved.Control("Command12").Click();
+    const Dialog save(moved, SaveSnapshotForm());
+    const std::string start = save.ExpectMessage("ERROR");
+    EXPECT_EQ(start.rfind("Directory " + scratch.Listed() + "\\a\\b cannot be read (", 0), 0u)
+        << start;
+    EXPECT_NE(start.find("). The lists show " + scratch.Listed() + " instead."), std::string::npos)
+        << start;
+    EXPECT_EQ(save.Directories(), TreeOf(scratch.Path(), {"renamed"}));
 }
 
 TEST_F(SnapshotDialogs, ALoadedFileRestoresTheLevelAndACorruptOneLeavesTheSnapshotThere) {

@@ -84,22 +84,20 @@ std::string Win32FileLists::Start(std::string_view directory) {
     FillDrives();
     std::string candidate = ListedDirectoryForm(directory);
     std::string problem;
-    for (;;) {
-        const Listing listing = Read(candidate);
-        if (listing.problem.empty()) {
-            Show(candidate, listing);
-            break;
-        }
+    Listing listing = Read(candidate);
+    while (!listing.problem.empty()) {
         if (problem.empty()) {
             problem = "Directory " + candidate + " cannot be read (" + listing.problem + ").";
         }
         const std::string parent = ParentDirectory(candidate);
         if (parent == candidate) {
-            Show(candidate, Listing{});
-            return problem;
+            listing = Listing{};
+            break;
         }
         candidate = parent;
+        listing = Read(candidate);
     }
+    Show(candidate, listing);
     return problem.empty() ? problem : problem + " The lists show " + directory_ + " instead.";
 }
 
@@ -114,14 +112,14 @@ void Win32FileLists::DriveChosen() {
     if (index < 0 || static_cast<std::size_t>(index) >= drives_.size()) return;
     const std::string& drive = drives_[static_cast<std::size_t>(index)];
     if (SameIgnoringCase(drive, DriveOf(directory_))) return;
-    if (!MoveTo(ListedDirectoryForm(DriveDirectory(drive)), "Drive " + drive)) ShowSelections();
+    MoveTo(ListedDirectoryForm(DriveDirectory(drive)), "Drive " + drive);
 }
 
 void Win32FileLists::OpenSelectedDirectory() {
     const LRESULT index = SendMessageW(directoryList_, LB_GETCURSEL, 0, 0);
     if (index < 0 || static_cast<std::size_t>(index) >= entries_.size()) return;
     const std::string path = entries_[static_cast<std::size_t>(index)].path;
-    if (!MoveTo(path, "Directory " + path)) ShowSelections();
+    MoveTo(path, "Directory " + path);
 }
 
 Win32FileLists::Listing Win32FileLists::Read(const std::string& directory) const {
@@ -156,16 +154,17 @@ Win32FileLists::Listing Win32FileLists::Read(const std::string& directory) const
     return listing;
 }
 
-// `what` names the drive or directory in the message when it cannot be read.
-bool Win32FileLists::MoveTo(const std::string& directory, std::string_view what) {
+// `what` names the drive or directory in the message when it cannot be read;
+// the lists show the last good one again before the message.
+void Win32FileLists::MoveTo(const std::string& directory, std::string_view what) {
     const Listing listing = Read(directory);
     if (!listing.problem.empty()) {
+        ShowSelections();
         reportProblem_(std::string(what) + " cannot be read (" + listing.problem +
                        "). The lists stay on " + directory_ + ".");
-        return false;
+        return;
     }
     Show(directory, listing);
-    return true;
 }
 
 void Win32FileLists::Show(const std::string& directory, const Listing& listing) {

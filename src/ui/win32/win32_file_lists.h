@@ -50,7 +50,7 @@ private:
     };
 
     Listing Read(const std::string& directory) const;
-    bool MoveTo(const std::string& directory, std::string_view what);
+    void MoveTo(const std::string& directory, std::string_view what);
     void Show(const std::string& directory, const Listing& listing);
     void ShowSelections();
     void FillDrives();

@@ -1,5 +1,6 @@
 #include "ui/win32/win32_ui.h"
 
+#include "ops/messages.h"
 #include "ui/forms.h"
 #include "ui/win32/win32_text.h"
 
@@ -100,7 +101,7 @@ Win32Form* Win32Ui::OpenFormOf(FormId form) {
     events.menu = [this](std::string_view name) {
         if (controller_) controller_->ChooseMenu(name);
     };
-    events.listProblem = [this](const std::string& problem) { ShowMessage(problem, "ERROR"); };
+    events.listProblem = [this](const std::string& problem) { ShowMessage(problem, kErrorTitle); };
     events.close = [this, form] {
         if (form == FormId::Form1) {
             if (controller_) controller_->MainWindowClosing();
