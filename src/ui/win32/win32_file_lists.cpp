@@ -54,9 +54,10 @@ std::string DriveDirectory(std::string drive) {
     return std::string(path, length);
 }
 
-void ResetList(HWND list, UINT resetMessage) {
+// Empties a list box, which draws nothing until EndFill.
+void BeginFill(HWND list) {
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
-    SendMessageW(list, resetMessage, 0, 0);
+    SendMessageW(list, LB_RESETCONTENT, 0, 0);
 }
 
 void EndFill(HWND list) {
@@ -170,12 +171,12 @@ void Win32FileLists::MoveTo(const std::string& directory, std::string_view what)
 void Win32FileLists::Show(const std::string& directory, const Listing& listing) {
     directory_ = directory;
     entries_ = DirectoryTree(directory_, listing.subdirectories);
-    ResetList(directoryList_, LB_RESETCONTENT);
+    BeginFill(directoryList_);
     for (const DirectoryEntry& entry : entries_) Add(directoryList_, LB_ADDSTRING, entry.name);
     EndFill(directoryList_);
 
     files_ = listing.files;
-    ResetList(fileList_, LB_RESETCONTENT);
+    BeginFill(fileList_);
     for (const std::string& file : files_) Add(fileList_, LB_ADDSTRING, file);
     EndFill(fileList_);
     ShowSelections();
