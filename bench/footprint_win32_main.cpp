@@ -31,9 +31,11 @@ constexpr driver::Milliseconds kSettle{500};
 
 // The main window of `processId`, once it is visible and has its controls.
 HWND ShownMainWindow(std::uint32_t processId) {
+    const std::wstring className(std::begin(kFormClass), std::end(kFormClass) - 1);
     const std::wstring caption(kProgramTitle.begin(), kProgramTitle.end());
     HWND window = nullptr;
-    while ((window = FindWindowExW(nullptr, window, L"QuellmarkForm", caption.c_str())) != nullptr) {
+    while ((window = FindWindowExW(nullptr, window, className.c_str(), caption.c_str())) !=
+           nullptr) {
         DWORD owner = 0;
         GetWindowThreadProcessId(window, &owner);
         if (owner == processId && IsWindowVisible(window) &&
