@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench_options.h"
@@ -34,11 +35,15 @@ BenchOptions QuickRun() {
 }
 
 bool ToVersion(const std::string& name, GameVersion& version) {
-    if (name == "jk100") version = GameVersion::JkV100;
-    else if (name == "jk101") version = GameVersion::JkV101;
-    else if (name == "mots") version = GameVersion::Mots;
-    else return false;
-    return true;
+    const std::pair<const char*, GameVersion> names[] = {
+        {"jk100", GameVersion::JkV100}, {"jk101", GameVersion::JkV101}, {"mots", GameVersion::Mots}};
+    for (const auto& [text, named] : names) {
+        if (name == text) {
+            version = named;
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
