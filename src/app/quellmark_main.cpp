@@ -10,6 +10,7 @@
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/win32_snapshot_files.h"
 #include "ui/ui_controller.h"
+#include "ui/win32/win32_operation_progress.h"
 #include "ui/win32/win32_ui.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
@@ -20,7 +21,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     quellmark::GameAccess game(platform);
     quellmark::Win32SnapshotFiles files;
     quellmark::Win32Ui ui(instance, QUELLMARK_ICON);
-    quellmark::Operations operations(game, ui, files);
+    quellmark::Win32OperationProgress progress;
+    quellmark::Operations operations(game, ui, files, progress);
     quellmark::UiController controller(operations, ui);
     return ui.Run(controller);
 }

@@ -73,7 +73,8 @@ std::string ReadRunningLevelName(GameAccess& game) {
     return game.ReadGameAnsiText(record + kLevelNameOffset, kLevelNameCount);
 }
 
-void TakeSnapshot(GameAccess& game, MainWindowView& view, HeldSnapshot& held) {
+void TakeSnapshot(GameAccess& game, MainWindowView& view, HeldSnapshot& held,
+                  OperationProgress& progress) {
     const GameProfile profile = game.ActiveProfile();
     const TransferWatch watch(game);
     const RunningLevel level = ReadRunningLevel(game);
@@ -97,20 +98,24 @@ void TakeSnapshot(GameAccess& game, MainWindowView& view, HeldSnapshot& held) {
     taken.SectorBytes.assign(n + 1, 0);
     taken.SectorTriples.assign(n + 1, {});
     taken.SectorPairs.assign(n + 1, {});
-    // Any value that does not arrive spoils the whole snapshot, so reading
-    // stops at the first sector that missed one.
-    for (std::size_t i = 0; i < n && watch.Since().Unreached() == 0; ++i) {
-        const std::uint32_t sector = SectorAddress(level, i);
-        taken.SectorPairs[i][0] = game.ReadGameLong(sector + kSectorPair0Offset);
-        taken.SectorPairs[i][1] = game.ReadGameLong(sector + kSectorPair1Offset);
-        taken.SectorTriples[i][0] = game.ReadGameLong(sector + kSectorTriple0Offset);
-        taken.SectorTriples[i][1] = game.ReadGameLong(sector + kSectorTriple1Offset);
-        taken.SectorTriples[i][2] = game.ReadGameLong(sector + kSectorTriple2Offset);
-        taken.SectorBytes[i] = game.ReadGameByte(sector + kSectorByteOffset);
-    }
-    if (watch.Since().Unreached() == 0) {
-        taken.LevelName[0] =
-            game.ReadGameAnsiText(level.record + kLevelNameOffset, kLevelNameCount);
+    {
+        ProgressSpan span(progress);
+        // Any value that does not arrive spoils the whole snapshot, so reading
+        // stops at the first sector that missed one.
+        for (std::size_t i = 0; i < n && watch.Since().Unreached() == 0; ++i) {
+            const std::uint32_t sector = SectorAddress(level, i);
+            taken.SectorPairs[i][0] = game.ReadGameLong(sector + kSectorPair0Offset);
+            taken.SectorPairs[i][1] = game.ReadGameLong(sector + kSectorPair1Offset);
+            taken.SectorTriples[i][0] = game.ReadGameLong(sector + kSectorTriple0Offset);
+            taken.SectorTriples[i][1] = game.ReadGameLong(sector + kSectorTriple1Offset);
+            taken.SectorTriples[i][2] = game.ReadGameLong(sector + kSectorTriple2Offset);
+            taken.SectorBytes[i] = game.ReadGameByte(sector + kSectorByteOffset);
+            span.Advance();
+        }
+        if (watch.Since().Unreached() == 0) {
+            taken.LevelName[0] =
+                game.ReadGameAnsiText(level.record + kLevelNameOffset, kLevelNameCount);
+        }
     }
     if (watch.Since().Unreached() != 0) {
         view.ShowMessage(std::string(kCannotTake) +
@@ -127,7 +132,8 @@ void TakeSnapshot(GameAccess& game, MainWindowView& view, HeldSnapshot& held) {
     held.present = true;
 }
 
-void RestoreLevel(GameAccess& game, MainWindowView& view, const HeldSnapshot& held) {
+void RestoreLevel(GameAccess& game, MainWindowView& view, const HeldSnapshot& held,
+                  OperationProgress& progress) {
     const GameProfile profile = game.ActiveProfile();
     const TransferWatch watch(game);
     // These three reads describe the level running now and take place even
@@ -174,16 +180,21 @@ void RestoreLevel(GameAccess& game, MainWindowView& view, const HeldSnapshot& he
     const LevelSnapshot& snapshot = held.snapshot;
     const auto n = static_cast<std::size_t>(level.sectorCount);
     const TransferWatch writes(game);
-    // Once the game has gone every further write would fail too; a write that
-    // fails at one address does not keep the others from being restored.
-    for (std::size_t i = 0; i < n && writes.Since().gameNotFound == 0; ++i) {
-        const std::uint32_t sector = SectorAddress(level, i);
-        game.WriteGameLong(sector + kSectorPair0Offset, snapshot.SectorPairs[i][0]);
-        game.WriteGameLong(sector + kSectorPair1Offset, snapshot.SectorPairs[i][1]);
-        game.WriteGameLong(sector + kSectorTriple0Offset, snapshot.SectorTriples[i][0]);
-        game.WriteGameLong(sector + kSectorTriple1Offset, snapshot.SectorTriples[i][1]);
-        game.WriteGameLong(sector + kSectorTriple2Offset, snapshot.SectorTriples[i][2]);
-        game.WriteGameByte(sector + kSectorByteOffset, snapshot.SectorBytes[i]);
+    {
+        ProgressSpan span(progress);
+        // Once the game has gone every further write would fail too; a write
+        // that fails at one address does not keep the others from being
+        // restored.
+        for (std::size_t i = 0; i < n && writes.Since().gameNotFound == 0; ++i) {
+            const std::uint32_t sector = SectorAddress(level, i);
+            game.WriteGameLong(sector + kSectorPair0Offset, snapshot.SectorPairs[i][0]);
+            game.WriteGameLong(sector + kSectorPair1Offset, snapshot.SectorPairs[i][1]);
+            game.WriteGameLong(sector + kSectorTriple0Offset, snapshot.SectorTriples[i][0]);
+            game.WriteGameLong(sector + kSectorTriple1Offset, snapshot.SectorTriples[i][1]);
+            game.WriteGameLong(sector + kSectorTriple2Offset, snapshot.SectorTriples[i][2]);
+            game.WriteGameByte(sector + kSectorByteOffset, snapshot.SectorBytes[i]);
+            span.Advance();
+        }
     }
     if (const TransferCounts written = writes.Since(); written.Unreached() != 0) {
         view.ShowMessage("The level restore is incomplete: only " +

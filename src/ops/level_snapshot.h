@@ -10,6 +10,7 @@
 
 #include "game/game_access.h"
 #include "ops/main_window_view.h"
+#include "ops/operation_progress.h"
 
 namespace quellmark {
 
@@ -52,14 +53,17 @@ inline constexpr std::int32_t kMaxSectorCount = 32767;  // SectorCount is 16-bit
 // Records the running level into `held` and shows its name in both labels.
 // Shows an "ERROR" message, and keeps the held snapshot and the labels, when the
 // game cannot be reached, the level's sector count cannot be recorded, or not
-// every value could be read.
-void TakeSnapshot(GameAccess& game, MainWindowView& view, HeldSnapshot& held);
+// every value could be read. The sector reads run as one span of `progress`.
+void TakeSnapshot(GameAccess& game, MainWindowView& view, HeldSnapshot& held,
+                  OperationProgress& progress);
 
 // Writes the held snapshot back into the running level once the level's name
 // matches the snapshot's, and reports the outcome. Writes nothing when the
 // running level has more sectors than the snapshot, and reports success only
-// when every write reached the game.
-void RestoreLevel(GameAccess& game, MainWindowView& view, const HeldSnapshot& held);
+// when every write reached the game. The sector writes run as one span of
+// `progress`.
+void RestoreLevel(GameAccess& game, MainWindowView& view, const HeldSnapshot& held,
+                  OperationProgress& progress);
 
 // The running level's name, 21 characters as read from the game.
 std::string ReadRunningLevelName(GameAccess& game);

@@ -8,7 +8,11 @@
 namespace quellmark {
 
 Operations::Operations(GameAccess& game, MainWindowView& view, SnapshotFiles& files)
-    : game_(game), view_(view), files_(files) {}
+    : game_(game), view_(view), files_(files), progress_(noProgress_) {}
+
+Operations::Operations(GameAccess& game, MainWindowView& view, SnapshotFiles& files,
+                       OperationProgress& progress)
+    : game_(game), view_(view), files_(files), progress_(progress) {}
 
 void Operations::SelectGameVersion(bool jk100Selected, bool jk101Selected) {
     game_.SelectGameVersion(jk100Selected, jk101Selected);
@@ -20,9 +24,9 @@ void Operations::GetPlayerNames() { quellmark::GetPlayerNames(game_, view_); }
 
 void Operations::RenamePlayer(std::int16_t slot) { quellmark::RenamePlayer(game_, view_, slot); }
 
-void Operations::TakeSnapshot() { quellmark::TakeSnapshot(game_, view_, held_); }
+void Operations::TakeSnapshot() { quellmark::TakeSnapshot(game_, view_, held_, progress_); }
 
-void Operations::RestoreLevel() { quellmark::RestoreLevel(game_, view_, held_); }
+void Operations::RestoreLevel() { quellmark::RestoreLevel(game_, view_, held_, progress_); }
 
 void Operations::SaveSnapshotFile(std::string_view directory, std::string_view fileName) {
     quellmark::SaveSnapshotFile(view_, files_, held_, directory, fileName);

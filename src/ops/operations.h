@@ -9,6 +9,7 @@
 #include "game/game_access.h"
 #include "ops/level_snapshot.h"
 #include "ops/main_window_view.h"
+#include "ops/operation_progress.h"
 #include "ops/snapshot_files.h"
 
 namespace quellmark {
@@ -16,6 +17,10 @@ namespace quellmark {
 class Operations {
 public:
     Operations(GameAccess& game, MainWindowView& view, SnapshotFiles& files);
+    // The level snapshot's take and restore report their sectors to
+    // `progress`, which keeps the windows alive during a long level.
+    Operations(GameAccess& game, MainWindowView& view, SnapshotFiles& files,
+               OperationProgress& progress);
 
     Operations(const Operations&) = delete;
     Operations& operator=(const Operations&) = delete;
@@ -44,6 +49,8 @@ private:
     GameAccess& game_;
     MainWindowView& view_;
     SnapshotFiles& files_;
+    NoProgress noProgress_;
+    OperationProgress& progress_;
     HeldSnapshot held_;
 };
 

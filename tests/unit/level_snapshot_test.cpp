@@ -414,5 +414,75 @@ TEST(RestoreLevel, ReportsAnIncompleteRestoreAsAnError) {
     }
 }
 
+// What the window learns of a take or restore, in order among its labels and
+// messages; each step names the transfers made so far.
+class ProgressRecorder final : public OperationProgress {
+public:
+    ProgressRecorder(FakeView& view, const GameAccess& game) : view_(view), game_(game) {}
+
+    void Begin() override { view_.events.push_back("begin"); }
+    void Advance() override {
+        view_.events.push_back("advance " + std::to_string(game_.Counts().Total()));
+    }
+    void End() override { view_.events.push_back("end"); }
+
+private:
+    FakeView& view_;
+    const GameAccess& game_;
+};
+
+TEST(LevelSnapshotProgress, TheSectorTransfersRunAsOneSpanThatEndsBeforeTheOutcomeShows) {
+    enum class Run { Take, Restore };
+    enum class Fault { None, GameQuits, OtherLevel };
+    struct Case {
+        const char* what;
+        Run run;
+        Fault fault;
+        std::vector<std::string> events;
+    };
+    // A take of 3 sectors makes 3 transfers before its sectors, 6 per sector
+    // and 21 for the name; a restore after it starts at 42 + 25.
+    const Case cases[] = {
+        {"a take", Run::Take, Fault::None,
+         {"begin", "advance 9", "advance 15", "advance 21", "end", "Label15", "Label14"}},
+        {"a take that the game quits in sector 1", Run::Take, Fault::GameQuits,
+         {"begin", "advance 9", "advance 15", "end", "message"}},
+        {"a restore", Run::Restore, Fault::None,
+         {"Label15", "begin", "advance 73", "advance 79", "advance 85", "end", "message"}},
+        {"a restore that the game quits in sector 1", Run::Restore, Fault::GameQuits,
+         {"Label15", "begin", "advance 73", "advance 79", "end", "message"}},
+        {"a restore refused for another level", Run::Restore, Fault::OtherLevel,
+         {"Label15", "message"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing::FakePlatform platform;
+        GameAccess game(platform);
+        FakeView view;
+        testing::FakeSnapshotFiles files;
+        ProgressRecorder progress(view, game);
+        Operations ops(game, view, files, progress);
+        const std::uint32_t pid = platform.StartProcess("Jedi Knight");
+        FakeLevel level(platform.Process(pid), game.ActiveProfile(), 3, "Canyon");
+        if (c.run == Run::Restore) {
+            ops.TakeSnapshot();
+            view.events.clear();
+        }
+        if (c.fault == Fault::GameQuits) {
+            const std::size_t before = c.run == Run::Take ? 3 : 25;
+            platform.QuitAfterTransfers(pid, before + 6 + 1);
+        }
+        if (c.fault == Fault::OtherLevel) level.SetName("Other");
+
+        if (c.run == Run::Take) {
+            ops.TakeSnapshot();
+        } else {
+            ops.RestoreLevel();
+        }
+
+        EXPECT_EQ(view.events, c.events);
+    }
+}
+
 }  // namespace
 }  // namespace quellmark
