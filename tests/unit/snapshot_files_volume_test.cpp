@@ -56,6 +56,14 @@ std::set<std::string> Names(const std::map<std::string, Bytes>& files) {
     return names;
 }
 
+// The room left on a small volume; none where the platform reports the space
+// of the drive the volume lies on instead (Wine's Z: drive does).
+std::optional<std::uintmax_t> RoomOnSmallVolume(const fs::path& directory) {
+    const fs::space_info space = fs::space(directory);
+    if (space.capacity > 1024 * 1024) return std::nullopt;
+    return space.available;
+}
+
 // Appends to `path` until the volume takes no more, then gives back `room`
 // bytes of it.
 void FillLeaving(const fs::path& path, std::uintmax_t room) {
@@ -159,7 +167,7 @@ TEST_P(SaveIntoSmallVolume, ReportsAnErrorAndKeepsEveryFileAsItWas) {
         ASSERT_TRUE(fs::exists(directory_ / save.fileName));
     }
     const std::map<std::string, Bytes> before = Contents(directory_);
-    const std::uintmax_t freeBefore = fs::space(directory_).available;
+    const std::optional<std::uintmax_t> roomBefore = RoomOnSmallVolume(directory_);
 
     TakeAndSave(save.sectors, save.fileName);
 
@@ -187,7 +195,7 @@ TEST_P(SaveIntoSmallVolume, ReportsAnErrorAndKeepsEveryFileAsItWas) {
                                             << " bytes before, " << found->second.size()
                                             << " after";
     }
-    EXPECT_EQ(fs::space(directory_).available, freeBefore);
+    EXPECT_EQ(RoomOnSmallVolume(directory_), roomBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(Volumes, SaveIntoSmallVolume, ::testing::ValuesIn(kSaveCases),

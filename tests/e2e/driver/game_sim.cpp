@@ -90,4 +90,6 @@ void GameSim::Quit() {
     program_.WaitForExit();
 }
 
+void GameSim::Kill() { program_.End(); }
+
 }  // namespace quellmark::driver

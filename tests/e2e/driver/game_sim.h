@@ -62,6 +62,9 @@ public:
 
     // Closes the window as a user would and waits until the process is gone.
     void Quit();
+    // Ends the process at once, as a crash or the task manager would, and
+    // waits until it is gone.
+    void Kill();
 
 private:
     GameSim(GameSimSettings settings, Program program, Window window);
