@@ -329,10 +329,12 @@ TEST_P(WrongVersion, EveryButtonRepeatedLeavesQuellmarkRunningAndAnswering) {
     app.ClickAndWait(GetParam().chosenOption);
     ASSERT_TRUE(app.Control(GetParam().chosenOption).IsChecked());
 
-    // Every operation's button, and those that open the other windows.
-    const char* const buttons[] = {"Command1",  "Command3",  "Command8",  "Command9",
-                                   "Command10", "Command11", "Command14", "Command12",
-                                   "Command13", "Command15"};
+    // Every button of the main window: the operations' and those that open
+    // the other windows.
+    const char* const buttons[] = {"Command1",  "Command2",  "Command3",  "Command4",
+                                   "Command5",  "Command6",  "Command7",  "Command8",
+                                   "Command9",  "Command10", "Command11", "Command14",
+                                   "Command12", "Command13", "Command15"};
     std::map<std::string, std::set<std::string>> seen;
     for (int round = 0; round < 3; ++round) {
         for (const char* button : buttons) {
@@ -369,20 +371,7 @@ INSTANTIATE_TEST_SUITE_P(
 void ClickWithTheMouse(const Window& window) {
     RECT rect;
     GetWindowRect(window.Handle(), &rect);
-    const int width = GetSystemMetrics(SM_CXSCREEN);
-    const int height = GetSystemMetrics(SM_CYSCREEN);
-    INPUT inputs[3] = {};
-    for (INPUT& input : inputs) {
-        input.type = INPUT_MOUSE;
-        input.mi.dx = (rect.left + rect.right) / 2 * 65535 / (width - 1);
-        input.mi.dy = (rect.top + rect.bottom) / 2 * 65535 / (height - 1);
-    }
-    inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
-    inputs[2].mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
-    if (SendInput(3, inputs, sizeof(INPUT)) != 3) {
-        throw driver::DriverError("SendInput did not take the click");
-    }
+    e2e::ClickWithTheMouse({(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2});
 }
 
 // Wine answers for the foreground thread's cursor; the handle is that

@@ -96,6 +96,23 @@ void PressKey(WORD key, bool shift) {
     }
 }
 
+void ClickWithTheMouse(POINT point) {
+    const int width = GetSystemMetrics(SM_CXSCREEN);
+    const int height = GetSystemMetrics(SM_CYSCREEN);
+    INPUT inputs[3] = {};
+    for (INPUT& input : inputs) {
+        input.type = INPUT_MOUSE;
+        input.mi.dx = point.x * 65535 / (width - 1);
+        input.mi.dy = point.y * 65535 / (height - 1);
+    }
+    inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
+    inputs[2].mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
+    if (SendInput(3, inputs, sizeof(INPUT)) != 3) {
+        throw driver::DriverError("SendInput did not take the click");
+    }
+}
+
 PixelRect ClientRectOf(const driver::Window& control, const driver::Window& window) {
     RECT rect;
     GetWindowRect(control.Handle(), &rect);

@@ -64,6 +64,9 @@ void ClickAndWait(const driver::Window& control);
 
 // Presses and releases keys as the keyboard does, into the foreground window.
 void PressKey(WORD key, bool shift = false);
+// Clicks the left button at a point of the screen as the mouse does: the
+// click goes to whatever window lies on top there, unless it takes no input.
+void ClickWithTheMouse(POINT point);
 
 // A control's rectangle in its top-level window's client area, in pixels.
 PixelRect ClientRectOf(const driver::Window& control, const driver::Window& window);
