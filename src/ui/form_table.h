@@ -45,12 +45,12 @@ constexpr Colour Rgb(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
 inline constexpr Colour kDefaultColour{};
 inline constexpr Colour kTransparent{Colour::Kind::Transparent};
 
-struct FontSpec {
+struct FontStyle {
     std::string_view face{};
     double pointSize = 0;
     bool bold = false;
 
-    constexpr bool operator==(const FontSpec&) const = default;
+    constexpr bool operator==(const FontStyle&) const = default;
 };
 
 enum class Alignment : std::uint8_t { Left, Centre };
@@ -60,7 +60,7 @@ enum class Alignment : std::uint8_t { Left, Centre };
 struct Look {
     Colour text = kDefaultColour;
     Colour background = kDefaultColour;
-    FontSpec font{};
+    FontStyle font{};
     Alignment alignment = Alignment::Left;
 };
 
@@ -144,7 +144,7 @@ struct FormTable {
     bool showInTaskbar = true;
     bool disablesMainWindow = false;  // while it is open
     Colour background = kDefaultColour;
-    FontSpec font{};  // the window's default font
+    FontStyle font{};  // the window's default font
     std::span<const ControlRow> controls{};
     std::span<const MenuRow> menu{};
     std::span<const std::string_view> tabOrder{};

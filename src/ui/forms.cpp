@@ -38,7 +38,7 @@ constexpr ControlRow Label(std::string_view name, std::string_view caption, Twip
 }
 
 constexpr ControlRow Button(std::string_view name, std::string_view caption, TwipsRect place,
-                            ClickAction action, std::int16_t slot = 0, FontSpec font = {}) {
+                            ClickAction action, std::int16_t slot = 0, FontStyle font = {}) {
     return {.name = name,
             .kind = ControlKind::Button,
             .caption = caption,

@@ -11,9 +11,9 @@ inline constexpr std::string_view kProgramTitle = "Quellmark V1.03b";
 
 // "MS Sans Serif" 8.25 pt is every window's own font; the bold ones are asked
 // for row by row.
-inline constexpr FontSpec kFormFont{"MS Sans Serif", 8.25, false};
-inline constexpr FontSpec kBold825{"MS Sans Serif", 8.25, true};
-inline constexpr FontSpec kBold135{"MS Sans Serif", 13.5, true};
+inline constexpr FontStyle kFormFont{"MS Sans Serif", 8.25, false};
+inline constexpr FontStyle kBold825{"MS Sans Serif", 8.25, true};
+inline constexpr FontStyle kBold135{"MS Sans Serif", 13.5, true};
 
 const FormTable& MainForm();
 const FormTable& AboutForm();

@@ -514,7 +514,7 @@ HWND Win32Form::CreateControl(std::size_t index) {
                         reinterpret_cast<HMENU>(static_cast<INT_PTR>(kFirstControlId + index)),
                         resources_.Instance(), nullptr);
     if (!control) return nullptr;
-    const FontSpec& font = row.look.font.face.empty() ? table_.font : row.look.font;
+    const FontStyle& font = row.look.font.face.empty() ? table_.font : row.look.font;
     SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(resources_.Font(font)), FALSE);
     // A themed option button draws its text in the theme's colour, whatever
     // WM_CTLCOLORSTATIC asks; unthemed, it keeps white on black.

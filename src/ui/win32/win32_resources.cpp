@@ -70,20 +70,20 @@ std::wstring Win32Resources::InstalledFace(std::string_view face) const {
     return wanted;  // the font mapper's choice
 }
 
-HFONT Win32Resources::Font(const FontSpec& spec) {
+HFONT Win32Resources::Font(const FontStyle& style) {
     for (const FontEntry& entry : fonts_) {
-        if (entry.spec == spec) return entry.font.Get();
+        if (entry.style == style) return entry.font.Get();
     }
     LOGFONTW font{};
     // A negative height asks for the character height, which is how point
     // sizes are meant: 8.25 pt is 11 pixels at 96 dpi.
-    font.lfHeight = -static_cast<LONG>(std::lround(spec.pointSize * dpi_ / 72.0));
-    font.lfWeight = spec.bold ? FW_BOLD : FW_NORMAL;
+    font.lfHeight = -static_cast<LONG>(std::lround(style.pointSize * dpi_ / 72.0));
+    font.lfWeight = style.bold ? FW_BOLD : FW_NORMAL;
     font.lfCharSet = DEFAULT_CHARSET;
     font.lfQuality = DEFAULT_QUALITY;
-    const std::wstring face = InstalledFace(spec.face);
+    const std::wstring face = InstalledFace(style.face);
     face.copy(font.lfFaceName, LF_FACESIZE - 1);
-    fonts_.push_back({spec, UniqueFont(CreateFontIndirectW(&font))});
+    fonts_.push_back({style, UniqueFont(CreateFontIndirectW(&font))});
     return fonts_.back().font.Get();
 }
 

@@ -29,7 +29,7 @@ public:
     // A face that is not installed, or only as bitmaps while the display is
     // not at 96 dpi, is replaced by the first installed scalable one of a few
     // that look alike.
-    HFONT Font(const FontSpec& spec);
+    HFONT Font(const FontStyle& style);
     // A solid brush of an RGB colour.
     HBRUSH Brush(const Colour& colour);
 
@@ -44,7 +44,7 @@ private:
     std::wstring InstalledFace(std::string_view face) const;
 
     struct FontEntry {
-        FontSpec spec;
+        FontStyle style;
         UniqueFont font;
     };
     struct BrushEntry {
