@@ -24,6 +24,7 @@
 #include "ops/snapshot_codec.h"
 #include "pending_click.h"
 #include "quellmark_app.h"
+#include "scratch_directory.h"
 #include "ui/forms.h"
 #include "ui/win32/win32_control_ids.h"
 
@@ -36,6 +37,7 @@ using driver::Milliseconds;
 using driver::Window;
 using e2e::PendingClick;
 using e2e::QuellmarkApp;
+using e2e::ScratchDirectory;
 using e2e::ShownMessage;
 using Bytes = std::vector<std::uint8_t>;
 using Clock = std::chrono::steady_clock;
@@ -92,29 +94,6 @@ Bytes SnapshotFile(const std::string& levelName, std::int32_t sectors) {
     }
     return EncodeSnapshot(snapshot).bytes;
 }
-
-// A fresh directory under the test's working directory, removed afterwards.
-class ScratchDirectory {
-public:
-    ScratchDirectory() {
-        static int count = 0;
-        path_ = fs::current_path() /
-                ("faults-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(count++));
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~ScratchDirectory() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-    const fs::path& Path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 LRESULT Send(const Window& window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
     DWORD_PTR result = 0;
@@ -205,7 +184,7 @@ void ExpectCleanEnd(QuellmarkApp& app) {
 
 class GameKilled : public ::testing::Test {
 protected:
-    ScratchDirectory scratch;
+    ScratchDirectory scratch{"faults"};
     QuellmarkApp app = QuellmarkApp::Start(scratch.Path().string());
     Dialogs dialogs{app};
 };
@@ -316,7 +295,7 @@ protected:
         return windows;
     }
 
-    ScratchDirectory scratch;
+    ScratchDirectory scratch{"faults"};
     QuellmarkApp app = QuellmarkApp::Start(scratch.Path().string());
 };
 
@@ -402,7 +381,7 @@ class LongOperation : public ::testing::TestWithParam<LongOperationCase> {};
 // The take ends without a message box, whose own loop would keep a click
 // from reaching the main window anyway; the restore ends with one.
 TEST_P(LongOperation, ShowsTheWaitCursorAndRepaintsButTakesNoInputUntilItHasEnded) {
-    ScratchDirectory scratch;
+    ScratchDirectory scratch{"faults"};
     QuellmarkApp app = QuellmarkApp::Start(scratch.Path().string());
     const HWND main = app.MainWindow().Handle();
     SetForegroundWindow(main);

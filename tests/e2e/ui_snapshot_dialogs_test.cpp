@@ -16,6 +16,7 @@
 
 #include "game_sim.h"
 #include "quellmark_app.h"
+#include "scratch_directory.h"
 #include "ui/forms.h"
 #include "ui/win32/win32_control_ids.h"
 
@@ -28,6 +29,7 @@ using driver::GameSim;
 using driver::MessageBoxWindow;
 using driver::Window;
 using e2e::QuellmarkApp;
+using e2e::ScratchDirectory;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr int kDpi = 96;                   // the test session's display
@@ -68,42 +70,6 @@ Bytes ReadFile(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
-
-void WriteFile(const fs::path& path, const Bytes& bytes) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-}
-
-// A fresh directory under the test's working directory, removed afterwards.
-class ScratchDirectory {
-public:
-    ScratchDirectory() {
-        static std::atomic<int> count{0};
-        path_ = fs::current_path() / ("dialogs-" + std::to_string(GetCurrentProcessId()) + "-" +
-                                      std::to_string(count++));
-        fs::remove_all(path_);
-        fs::create_directories(path_);
-    }
-    ~ScratchDirectory() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-    const fs::path& Path() const { return path_; }
-    // As the directory list reports it.
-    std::string Listed() const { return path_.string(); }
-
-    void Add(const std::string& name, const Bytes& bytes = {'x'}) const {
-        WriteFile(path_ / name, bytes);
-    }
-    void AddDirectory(const std::string& name) const { fs::create_directories(path_ / name); }
-
-private:
-    fs::path path_;
-};
 
 // One open snapshot dialog, driven through its controls.
 class Dialog {
@@ -285,7 +251,7 @@ protected:
         WaitForMainEnabled();
     }
 
-    ScratchDirectory scratch;
+    ScratchDirectory scratch{"dialogs"};
     QuellmarkApp app = QuellmarkApp::Start(scratch.Listed());
 };
 
