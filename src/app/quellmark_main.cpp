@@ -7,6 +7,7 @@
 #include "app/quellmark_resources.h"
 #include "game/game_access.h"
 #include "ops/operations.h"
+#include "platform/win32/win32_directory_listing.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/win32_snapshot_files.h"
 #include "ui/ui_controller.h"
@@ -20,7 +21,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     quellmark::Win32Platform platform;
     quellmark::GameAccess game(platform);
     quellmark::Win32SnapshotFiles files;
-    quellmark::Win32Ui ui(instance, QUELLMARK_ICON);
+    quellmark::Win32DirectoryListing listing;
+    quellmark::Win32Ui ui(instance, QUELLMARK_ICON, listing);
     quellmark::Win32OperationProgress progress;
     quellmark::Operations operations(game, ui, files, progress);
     quellmark::UiController controller(operations, ui);

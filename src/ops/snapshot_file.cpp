@@ -20,14 +20,6 @@ std::string SnapshotPath(std::string_view directory, std::string_view fileName) 
     return path;
 }
 
-std::string UpperCaseAscii(std::string_view text) {
-    std::string upper(text);
-    for (char& c : upper) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return upper;
-}
-
 void SaveSnapshotFile(MainWindowView& view, SnapshotFiles& files, const HeldSnapshot& held,
                       std::string_view directory, std::string_view fileName) {
     if (!held.present) {
@@ -46,7 +38,7 @@ void SaveSnapshotFile(MainWindowView& view, SnapshotFiles& files, const HeldSnap
         return;
     }
     view.CloseDialog();
-    view.ShowMessage(UpperCaseAscii(path) + " Saved Successfully", kSuccessTitle);
+    view.ShowMessage(files.UpperCasePath(path) + " Saved Successfully", kSuccessTitle);
 }
 
 void LoadSnapshotFile(GameAccess& game, MainWindowView& view, SnapshotFiles& files,
@@ -69,7 +61,7 @@ void LoadSnapshotFile(GameAccess& game, MainWindowView& view, SnapshotFiles& fil
     held.snapshot = std::move(decoding.snapshot);
     held.present = true;
     view.CloseDialog();
-    view.ShowMessage(UpperCaseAscii(path) + " Loaded Successfully", kSuccessTitle);
+    view.ShowMessage(files.UpperCasePath(path) + " Loaded Successfully", kSuccessTitle);
     view.SetStatusLabel(StatusLabel::Label14, held.snapshot.LevelName[0]);
     view.SetStatusLabel(StatusLabel::Label15, ReadRunningLevelName(game));
 }

@@ -16,9 +16,6 @@ namespace quellmark {
 // ends in a backslash, and the path then holds two in a row.
 std::string SnapshotPath(std::string_view directory, std::string_view fileName);
 
-// ASCII letters upper-cased, every other byte kept; independent of the locale.
-std::string UpperCaseAscii(std::string_view text);
-
 // On success closes the calling dialog, then shows the path in capitals with
 // " Saved Successfully". Every refusal leaves the dialog open and any existing
 // file as it was.

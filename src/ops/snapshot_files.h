@@ -36,6 +36,16 @@ public:
     // behind either way.
     virtual FileWriteResult WriteWholeFile(std::string_view path,
                                            std::span<const std::uint8_t> bytes) = 0;
+
+    // `path` in capital letters by the system's own rules for its text, as the
+    // success messages show it. This default knows the ASCII letters only.
+    virtual std::string UpperCasePath(std::string_view path) const {
+        std::string upper(path);
+        for (char& c : upper) {
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        }
+        return upper;
+    }
 };
 
 }  // namespace quellmark

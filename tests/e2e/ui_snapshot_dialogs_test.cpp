@@ -606,5 +606,50 @@ TEST_F(SnapshotDialogs, ALoadedFileRestoresTheLevelAndACorruptOneLeavesTheSnapsh
     EXPECT_EQ(e2e::RestorableSectorFields(sim), clean);
 }
 
+// A directory of the session's drive C: with one file, named in the system's
+// 8-bit code page, removed afterwards.
+class AnsiNamedFile {
+public:
+    AnsiNamedFile(std::string directory, std::string name, const Bytes& bytes)
+        : directory_(std::move(directory)), path_(directory_ + "\\" + name) {
+        CreateDirectoryA(directory_.c_str(), nullptr);
+        HANDLE file = CreateFileA(path_.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) throw driver::DriverError("cannot create " + path_);
+        DWORD written = 0;
+        WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+        CloseHandle(file);
+    }
+    ~AnsiNamedFile() {
+        DeleteFileA(path_.c_str());
+        RemoveDirectoryA(directory_.c_str());
+    }
+    AnsiNamedFile(const AnsiNamedFile&) = delete;
+    AnsiNamedFile& operator=(const AnsiNamedFile&) = delete;
+
+private:
+    std::string directory_;
+    std::string path_;
+};
+
+// The success message shows the path in the system's capitals: the letters of
+// the Western code page beyond ASCII too, not only a to z.
+TEST(SnapshotDialogText, TheSuccessMessageShowsThePathInTheSystemsCapitals) {
+    ASSERT_EQ(GetACP(), 1252u) << "the test session runs in the Western code page";
+    // A snapshot taken without a game: no sectors and a name of 21 NULs.
+    Bytes taken(58, 0);
+    taken[4] = 21;
+    const AnsiNamedFile file("c:\\jeux", "\xE9t\xE9.snp", taken);  // été
+
+    const QuellmarkApp app = QuellmarkApp::Start("c:\\jeux");
+    app.ClickAndWait("Command13");
+    const Dialog dialog(app, LoadSnapshotForm());
+    WaitForLists([&] { return dialog.Files() == std::vector<std::string>{"\u00E9t\u00E9.snp"}; },
+                 "the file listed");
+    dialog.DoubleClickFile("\u00E9t\u00E9.snp");
+    EXPECT_EQ(dialog.ExpectMessage("Success", false),
+              "C:\\JEUX\\\u00C9T\u00C9.SNP Loaded Successfully");
+}
+
 }  // namespace
 }  // namespace quellmark

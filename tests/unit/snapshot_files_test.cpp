@@ -55,6 +55,13 @@ private:
     fs::path path_;
 };
 
+std::string AsciiCapitals(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
+
 void WriteRaw(const fs::path& path, const Bytes& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()),
@@ -185,10 +192,18 @@ TEST_F(SnapshotFilesTest, ASnapshotOfAHundredSectorsRoundTripsThroughARealFile) 
 
     ops.LoadSnapshotFile(directory.Text(), "canyon.snp");
     EXPECT_EQ(view.messages.back().prompt,
-              UpperCaseAscii(directory.Join("canyon.snp")) + " Loaded Successfully");
+              AsciiCapitals(directory.Join("canyon.snp")) + " Loaded Successfully");
     ops.SaveSnapshotFile(directory.Text(), "again.snp");
     EXPECT_EQ(ReadRaw(directory.Path() / "again.snp"), saved);
     EXPECT_EQ(directory.Entries(), (std::set<std::string>{"again.snp", "canyon.snp"}));
+}
+
+// The success messages show the path in the system's capitals, letters beyond
+// ASCII included.
+TEST_F(SnapshotFilesTest, CapitalsFollowTheSystemsLetters) {
+    const testing::CapitalsCase accented = testing::AccentedPath();
+    EXPECT_EQ(files->UpperCasePath(accented.path), accented.capitals);
+    EXPECT_EQ(files->UpperCasePath("c:\\games\\Canyon_Oasis-2.snp"), "C:\\GAMES\\CANYON_OASIS-2.SNP");
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cwchar>
+#include <cwctype>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -162,6 +165,36 @@ FileWriteResult PosixSnapshotFiles::WriteWholeFile(std::string_view path,
     FileWriteResult result;
     result.ok = true;
     return result;
+}
+
+std::string PosixSnapshotFiles::UpperCasePath(std::string_view path) const {
+    std::string upper;
+    upper.reserve(path.size());
+    std::mbstate_t state{};
+    std::size_t at = 0;
+    while (at < path.size()) {
+        wchar_t character = 0;
+        std::size_t length = std::mbrtowc(&character, path.data() + at, path.size() - at, &state);
+        if (length == static_cast<std::size_t>(-1) || length == static_cast<std::size_t>(-2)) {
+            const char byte = path[at];
+            upper += byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 'a' + 'A') : byte;
+            state = {};
+            ++at;
+            continue;
+        }
+        if (length == 0) length = 1;  // a NUL
+        char encoded[MB_LEN_MAX];
+        std::mbstate_t out{};
+        const std::size_t made =
+            std::wcrtomb(encoded, static_cast<wchar_t>(std::towupper(static_cast<wint_t>(character))), &out);
+        if (made == static_cast<std::size_t>(-1)) {
+            upper.append(path.data() + at, length);
+        } else {
+            upper.append(encoded, made);
+        }
+        at += length;
+    }
+    return upper;
 }
 
 }  // namespace quellmark

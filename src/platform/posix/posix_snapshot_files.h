@@ -11,6 +11,9 @@ public:
     FileReadResult ReadWholeFile(std::string_view path, std::size_t maxSize) override;
     FileWriteResult WriteWholeFile(std::string_view path,
                                    std::span<const std::uint8_t> bytes) override;
+    // By the rules of the locale's character set (LC_CTYPE); bytes that are no
+    // character of it stay as they are.
+    std::string UpperCasePath(std::string_view path) const override;
 };
 
 }  // namespace quellmark

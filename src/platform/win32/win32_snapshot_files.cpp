@@ -149,4 +149,10 @@ FileWriteResult Win32SnapshotFiles::WriteWholeFile(std::string_view path,
     return result;
 }
 
+std::string Win32SnapshotFiles::UpperCasePath(std::string_view path) const {
+    std::string upper(path);
+    if (!upper.empty()) CharUpperBuffA(upper.data(), static_cast<DWORD>(upper.size()));
+    return upper;
+}
+
 }  // namespace quellmark

@@ -11,6 +11,8 @@ public:
     FileReadResult ReadWholeFile(std::string_view path, std::size_t maxSize) override;
     FileWriteResult WriteWholeFile(std::string_view path,
                                    std::span<const std::uint8_t> bytes) override;
+    // By the rules of the system's 8-bit code page.
+    std::string UpperCasePath(std::string_view path) const override;
 };
 
 }  // namespace quellmark

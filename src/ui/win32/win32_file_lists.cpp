@@ -3,56 +3,10 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/win32/win32_error_text.h"
 #include "ui/win32/win32_text.h"
 
 namespace quellmark {
 namespace {
-
-// Owns a FindFirstFile search.
-class FileSearch {
-public:
-    explicit FileSearch(HANDLE search) : search_(search) {}
-    ~FileSearch() {
-        if (IsOpen()) FindClose(search_);
-    }
-    FileSearch(const FileSearch&) = delete;
-    FileSearch& operator=(const FileSearch&) = delete;
-
-    HANDLE Get() const { return search_; }
-    bool IsOpen() const { return search_ != INVALID_HANDLE_VALUE; }
-
-private:
-    HANDLE search_;
-};
-
-// A drive without a medium fails quietly for the time of one scope, instead
-// of asking the user through a system dialog first.
-class QuietCriticalErrors {
-public:
-    // SetErrorMode only sets: the first call reads the flags, the second
-    // adds to them.
-    QuietCriticalErrors() : previous_(SetErrorMode(SEM_FAILCRITICALERRORS)) {
-        SetErrorMode(previous_ | SEM_FAILCRITICALERRORS);
-    }
-    ~QuietCriticalErrors() { SetErrorMode(previous_); }
-    QuietCriticalErrors(const QuietCriticalErrors&) = delete;
-    QuietCriticalErrors& operator=(const QuietCriticalErrors&) = delete;
-
-private:
-    UINT previous_;
-};
-
-// The current directory that the process keeps for `drive` ("q:"), with the
-// letter in capitals as the process's own directory has it; the root for a
-// drive it has not been on.
-std::string DriveDirectory(std::string drive) {
-    CharUpperBuffA(drive.data(), 1);
-    char path[MAX_PATH];
-    const DWORD length = GetFullPathNameA(drive.c_str(), MAX_PATH, path, nullptr);
-    if (length == 0 || length >= MAX_PATH) return drive + "\\";
-    return std::string(path, length);
-}
 
 // Empties a list box, which draws nothing until EndFill.
 void BeginFill(HWND list) {
@@ -72,10 +26,11 @@ void Add(HWND list, UINT addMessage, std::string_view text) {
 
 }  // namespace
 
-Win32FileLists::Win32FileLists(HWND driveList, HWND directoryList, HWND fileList,
-                               std::string_view pattern,
+Win32FileLists::Win32FileLists(DirectoryListing& listing, HWND driveList, HWND directoryList,
+                               HWND fileList, std::string_view pattern,
                                std::function<void(const std::string& problem)> reportProblem)
-    : driveList_(driveList),
+    : listing_(listing),
+      driveList_(driveList),
       directoryList_(directoryList),
       fileList_(fileList),
       pattern_(pattern),
@@ -113,7 +68,7 @@ void Win32FileLists::DriveChosen() {
     if (index < 0 || static_cast<std::size_t>(index) >= drives_.size()) return;
     const std::string& drive = drives_[static_cast<std::size_t>(index)];
     if (SameIgnoringCase(drive, DriveOf(directory_))) return;
-    MoveTo(ListedDirectoryForm(DriveDirectory(drive)), "Drive " + drive);
+    MoveTo(ListedDirectoryForm(listing_.DriveDirectory(drive)), "Drive " + drive);
 }
 
 void Win32FileLists::OpenSelectedDirectory() {
@@ -124,32 +79,13 @@ void Win32FileLists::OpenSelectedDirectory() {
 }
 
 Win32FileLists::Listing Win32FileLists::Read(const std::string& directory) const {
-    QuietCriticalErrors quiet;
+    DirectoryContents contents = listing_.List(directory);
     Listing listing;
-    WIN32_FIND_DATAA found{};
-    const std::string query = SubdirectoryPath(directory, "*");
-    FileSearch search(FindFirstFileA(query.c_str(), &found));
-    if (!search.IsOpen()) {
-        const DWORD error = GetLastError();
-        // An empty root has not even "." to find.
-        const DWORD attributes = GetFileAttributesA(directory.c_str());
-        const bool isDirectory =
-            attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        if (error != ERROR_FILE_NOT_FOUND || !isDirectory) listing.problem = ErrorText(error);
-        return listing;
+    listing.problem = std::move(contents.problem);
+    listing.subdirectories = std::move(contents.subdirectories);
+    for (std::string& file : contents.files) {
+        if (MatchesPattern(file, pattern_)) listing.files.push_back(std::move(file));
     }
-    do {
-        const std::string name = found.cFileName;
-        if (name == "." || name == "..") continue;
-        if (found.dwFileAttributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) continue;
-        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            listing.subdirectories.push_back(name);
-        } else if (MatchesPattern(name, pattern_)) {
-            listing.files.push_back(name);
-        }
-    } while (FindNextFileA(search.Get(), &found));
-    const DWORD error = GetLastError();
-    if (error != ERROR_NO_MORE_FILES) listing.problem = ErrorText(error);
     SortIgnoringCase(listing.subdirectories);
     SortIgnoringCase(listing.files);
     return listing;
@@ -199,17 +135,7 @@ void Win32FileLists::ShowSelections() {
 }
 
 void Win32FileLists::FillDrives() {
-    char buffer[4 * 26 + 1] = {};
-    const DWORD length = GetLogicalDriveStringsA(sizeof buffer, buffer);
-    drives_.clear();
-    if (length > 0 && length < sizeof buffer) {
-        for (const char* root = buffer; *root; root += std::string_view(root).size() + 1) {
-            std::string drive = DriveOf(root);
-            if (drive.empty()) continue;
-            CharLowerBuffA(drive.data(), 1);
-            drives_.push_back(drive);
-        }
-    }
+    drives_ = listing_.Drives();
     SendMessageW(driveList_, CB_RESETCONTENT, 0, 0);
     for (const std::string& drive : drives_) Add(driveList_, CB_ADDSTRING, drive);
 }

@@ -1,5 +1,5 @@
 // A snapshot dialog's linked drive list (a drop-down combo box), directory
-// list and file list (list boxes), over the file system. The lists keep their
+// list and file list (list boxes), over the system's directory listing. The lists keep their
 // current directory themselves and never change the process's: the
 // platform's own DlgDirList helpers would.
 #pragma once
@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ops/directory_listing.h"
 #include "ui/file_lists.h"
 
 namespace quellmark {
@@ -19,7 +20,8 @@ class Win32FileLists {
 public:
     // `reportProblem` shows a drive or directory that cannot be read; the
     // lists then stay as they were.
-    Win32FileLists(HWND driveList, HWND directoryList, HWND fileList, std::string_view pattern,
+    Win32FileLists(DirectoryListing& listing, HWND driveList, HWND directoryList, HWND fileList,
+                   std::string_view pattern,
                    std::function<void(const std::string& problem)> reportProblem);
 
     Win32FileLists(const Win32FileLists&) = delete;
@@ -55,6 +57,7 @@ private:
     void ShowSelections();
     void FillDrives();
 
+    DirectoryListing& listing_;
     HWND driveList_;
     HWND directoryList_;
     HWND fileList_;

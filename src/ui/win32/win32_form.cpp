@@ -97,7 +97,8 @@ ControlClass ClassOf(const ControlRow& row) {
             return {L"STATIC", SS_NOPREFIX | align, 0};
         }
         case ControlKind::TextBox: return {L"EDIT", ES_LEFT | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE};
-        case ControlKind::Button: return {L"BUTTON", BS_PUSHBUTTON, 0};
+        // BS_NOTIFY reports the focus, which decides the default frame.
+        case ControlKind::Button: return {L"BUTTON", BS_PUSHBUTTON | BS_NOTIFY, 0};
         case ControlKind::OptionButton: return {L"BUTTON", BS_RADIOBUTTON, 0};
         case ControlKind::Frame: return {L"BUTTON", BS_GROUPBOX, 0};
         case ControlKind::Picture: return {L"STATIC", SS_OWNERDRAW, 0};
@@ -119,6 +120,33 @@ ControlClass ClassOf(const ControlRow& row) {
         case ControlKind::Line: break;
     }
     return {L"STATIC", 0, 0};
+}
+
+// A control inside a frame is placed within it.
+TwipsRect PlaceInClientArea(const FormTable& table, const ControlRow& row) {
+    TwipsRect place = row.place;
+    if (const ControlRow* container =
+            row.container.empty() ? nullptr : table.Control(row.container)) {
+        place.left += container->place.left;
+        place.top += container->place.top;
+    }
+    return place;
+}
+
+// A sizable window shrinks no further than the extent of its controls, so that
+// every one of them stays in reach.
+POINT MinimumWindowSize(const FormTable& table, const Win32Resources& resources, DWORD style,
+                        DWORD exStyle, bool hasMenu) {
+    int right = 0;
+    int bottom = 0;
+    for (const ControlRow& row : table.controls) {
+        const PixelRect pixels = resources.Pixels(PlaceInClientArea(table, row));
+        right = std::max({right, pixels.left, pixels.left + pixels.width});
+        bottom = std::max({bottom, pixels.top, pixels.top + pixels.height});
+    }
+    RECT outer{0, 0, right, bottom};
+    AdjustWindowRectEx(&outer, style, hasMenu, exStyle);
+    return {outer.right - outer.left, outer.bottom - outer.top};
 }
 
 }  // namespace
@@ -146,6 +174,8 @@ Win32Form::Win32Form(const FormTable& table, Win32Resources& resources, HWND own
     }
     FitClientArea();
     CreateControls();
+    minimumSize_ = MinimumWindowSize(table_, resources_, style.style, style.exStyle,
+                                     menu != nullptr);
 }
 
 Win32Form::~Win32Form() { Destroy(); }
@@ -161,7 +191,7 @@ HWND Win32Form::Control(std::string_view controlName) const {
     return nullptr;
 }
 
-void Win32Form::StartFileLists(std::string_view directory) {
+void Win32Form::StartFileLists(DirectoryListing& listing, std::string_view directory) {
     HWND drives = nullptr;
     HWND directories = nullptr;
     HWND files = nullptr;
@@ -176,7 +206,7 @@ void Win32Form::StartFileLists(std::string_view directory) {
         }
     }
     if (!drives || !directories || !files) return;
-    fileLists_ = std::make_unique<Win32FileLists>(drives, directories, files, pattern,
+    fileLists_ = std::make_unique<Win32FileLists>(listing, drives, directories, files, pattern,
                                                   [this](const std::string& problem) {
                                                       if (events_.listProblem)
                                                           events_.listProblem(problem);
@@ -231,7 +261,11 @@ bool Win32Form::PreTranslate(MSG& message) {
             return true;
         }
     }
-    return IsDialogMessageW(window_, &message) != FALSE;
+    if (!IsDialogMessageW(window_, &message)) return false;
+    // Tab takes the frame off every button after moving the focus, where
+    // this window has no default button to give it back to.
+    if (window_) FrameFocusedButton();
+    return true;
 }
 
 // The options lie apart in the tab order, so the dialog manager cannot see
@@ -276,6 +310,12 @@ LRESULT Win32Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     HWND window = window_;
     switch (message) {
         case WM_COMMAND: OnCommand(wParam, lParam); return 0;
+        case WM_GETMINMAXINFO:
+            if (table_.border == BorderStyle::Sizable) {
+                auto& limits = *reinterpret_cast<MINMAXINFO*>(lParam);
+                limits.ptMinTrackSize = minimumSize_;
+            }
+            return 0;
         case WM_CTLCOLORSTATIC: return ControlColours(message, wParam, lParam);
         case WM_DRAWITEM: {
             const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
@@ -345,6 +385,11 @@ void Win32Form::OnCommand(WPARAM wParam, LPARAM lParam) {
         }
         return;
     }
+    if (row && row->kind == ControlKind::Button &&
+        (HIWORD(wParam) == BN_SETFOCUS || HIWORD(wParam) == BN_KILLFOCUS)) {
+        FrameFocusedButton();
+        return;
+    }
     // A disabled window takes no commands, even ones posted to it from outside.
     if (!IsWindowEnabled(window_)) return;
     const int id = LOWORD(wParam);
@@ -386,6 +431,22 @@ void Win32Form::OnControlNotice(const ControlRow& row, HWND control, WORD notice
             if (notice == LBN_DBLCLK && events_.doubleClick) events_.doubleClick(row.name);
             break;
         default: break;
+    }
+}
+
+// Only the focused button may look like the default one, since Enter presses
+// the focused button only: the dialog manager's own framing follows Tab, but
+// not a click on another button.
+void Win32Form::FrameFocusedButton() {
+    HWND focus = GetFocus();
+    for (std::size_t i = 0; i < table_.controls.size(); ++i) {
+        HWND button = controls_[i];
+        if (table_.controls[i].kind != ControlKind::Button || !button) continue;
+        const bool framed = (GetWindowLongPtrW(button, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON;
+        if (framed != (button == focus)) {
+            SendMessageW(button, BM_SETSTYLE, button == focus ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON,
+                         TRUE);
+        }
     }
 }
 
@@ -493,14 +554,7 @@ void Win32Form::CreateControls() {
 
 HWND Win32Form::CreateControl(std::size_t index) {
     const ControlRow& row = table_.controls[index];
-    TwipsRect place = row.place;
-    if (!row.container.empty()) {
-        if (const ControlRow* container = table_.Control(row.container)) {
-            place.left += container->place.left;
-            place.top += container->place.top;
-        }
-    }
-    const PixelRect pixels = resources_.Pixels(place);
+    const PixelRect pixels = resources_.Pixels(PlaceInClientArea(table_, row));
     const ControlClass controlClass = ClassOf(row);
     DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_GROUP | controlClass.style;
     if (InTabOrder(table_, row.name)) style |= WS_TABSTOP;

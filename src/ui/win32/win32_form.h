@@ -49,7 +49,7 @@ public:
     // Starts the drive, directory and file lists at `directory`; a problem
     // met on the way is reported once the window shows. Null for a form
     // without them.
-    void StartFileLists(std::string_view directory);
+    void StartFileLists(DirectoryListing& listing, std::string_view directory);
     const Win32FileLists* FileLists() const { return fileLists_.get(); }
 
     // Shows and activates the window; the focus goes to the table's first
@@ -88,6 +88,7 @@ private:
     void DrawPicture(const DRAWITEMSTRUCT& item);
     void OnCommand(WPARAM wParam, LPARAM lParam);
     void OnControlNotice(const ControlRow& row, HWND control, WORD notice);
+    void FrameFocusedButton();
     void PressFocusedButton();
     bool MoveInOptionGroup(HWND focus, bool forward);
 
@@ -97,6 +98,7 @@ private:
     HWND window_ = nullptr;
     std::vector<HWND> controls_;  // by row; null for lines
     HWND savedFocus_ = nullptr;
+    POINT minimumSize_{};  // of a sizable window, outer
     bool shown_ = false;
     std::unique_ptr<Win32FileLists> fileLists_;
     std::string startProblem_;  // reported once shown

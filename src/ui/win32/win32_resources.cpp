@@ -1,25 +1,35 @@
 #include "ui/win32/win32_resources.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
 namespace quellmark {
 namespace {
 
-// Tried in this order when a table's face cannot be used; each is scalable
-// and keeps the metrics of the classic dialog font closely enough for the
-// fixed layouts.
-constexpr std::wstring_view kFallbackFaces[] = {L"Microsoft Sans Serif", L"Tahoma", L"Arial"};
+// Tried in this order when a table's face cannot be used; each is scalable,
+// draws bold at every size, and keeps the widths of the classic dialog font
+// closely enough for the fixed layouts. Windows has the first; under Wine
+// "Arial" is Liberation Sans, which Wine's own Tahoma only follows because its
+// bold comes out regular at all but the smallest sizes.
+constexpr std::wstring_view kFallbackFaces[] = {L"Microsoft Sans Serif", L"Arial",
+                                                L"Liberation Sans", L"Tahoma"};
 
 struct FaceInfo {
     bool installed = false;
     bool scalable = false;  // TrueType or vector, not only bitmaps
+    std::vector<LONG> bitmapHeights;  // character heights of the bitmap sizes, in pixels
 };
 
-int CALLBACK NoteFace(const LOGFONTW*, const TEXTMETRICW*, DWORD fontType, LPARAM context) {
+int CALLBACK NoteFace(const LOGFONTW*, const TEXTMETRICW* metrics, DWORD fontType,
+                      LPARAM context) {
     auto& info = *reinterpret_cast<FaceInfo*>(context);
     info.installed = true;
-    info.scalable = info.scalable || (fontType & RASTER_FONTTYPE) == 0;
+    if ((fontType & RASTER_FONTTYPE) == 0) {
+        info.scalable = true;
+    } else {
+        info.bitmapHeights.push_back(metrics->tmHeight - metrics->tmInternalLeading);
+    }
     return 1;
 }
 
@@ -31,6 +41,13 @@ FaceInfo FindFace(std::wstring_view face) {
     WindowDc screen;
     EnumFontFamiliesExW(screen.Get(), &query, NoteFace, reinterpret_cast<LPARAM>(&info), 0);
     return info;
+}
+
+// A bitmap face serves only the sizes it was drawn at: any other size, and
+// its bold, comes out as the nearest drawn size in regular weight.
+bool Serves(const FaceInfo& info, LONG characterHeight) {
+    return info.scalable || std::find(info.bitmapHeights.begin(), info.bitmapHeights.end(),
+                                      characterHeight) != info.bitmapHeights.end();
 }
 
 int ScreenDpi() {
@@ -48,21 +65,19 @@ UniqueIcon LoadProgramIcon(HINSTANCE instance, int resource, int size) {
 
 COLORREF ColourRef(const Colour& colour) { return RGB(colour.red, colour.green, colour.blue); }
 
-Win32Resources::Win32Resources(HINSTANCE instance, int iconResource)
+Win32Resources::Win32Resources(HINSTANCE instance, int iconResource, int dpi)
     : instance_(instance),
-      dpi_(ScreenDpi()),
+      dpi_(dpi > 0 ? dpi : ScreenDpi()),
       largeIcon_(LoadProgramIcon(instance, iconResource, GetSystemMetrics(SM_CXICON))),
       smallIcon_(LoadProgramIcon(instance, iconResource, GetSystemMetrics(SM_CXSMICON))),
       pictureIconSize_(MulDiv(32, dpi_, 96)) {
     pictureIcon_ = LoadProgramIcon(instance, iconResource, pictureIconSize_);
 }
 
-std::wstring Win32Resources::InstalledFace(std::string_view face) const {
+std::wstring Win32Resources::InstalledFace(std::string_view face, LONG characterHeight) const {
     const std::wstring wanted(face.begin(), face.end());
-    // A bitmap face such as "MS Sans Serif" has its pixel sizes drawn for
-    // 96 dpi; at any other dpi it would come out too small and without bold.
     const FaceInfo info = FindFace(wanted);
-    if (info.installed && (info.scalable || dpi_ == 96)) return wanted;
+    if (info.installed && Serves(info, characterHeight)) return wanted;
     for (std::wstring_view fallback : kFallbackFaces) {
         const FaceInfo alike = FindFace(fallback);
         if (alike.installed && alike.scalable) return std::wstring(fallback);
@@ -77,11 +92,12 @@ HFONT Win32Resources::Font(const FontStyle& style) {
     LOGFONTW font{};
     // A negative height asks for the character height, which is how point
     // sizes are meant: 8.25 pt is 11 pixels at 96 dpi.
-    font.lfHeight = -static_cast<LONG>(std::lround(style.pointSize * dpi_ / 72.0));
+    const LONG characterHeight = static_cast<LONG>(std::lround(style.pointSize * dpi_ / 72.0));
+    font.lfHeight = -characterHeight;
     font.lfWeight = style.bold ? FW_BOLD : FW_NORMAL;
     font.lfCharSet = DEFAULT_CHARSET;
     font.lfQuality = DEFAULT_QUALITY;
-    const std::wstring face = InstalledFace(style.face);
+    const std::wstring face = InstalledFace(style.face, characterHeight);
     face.copy(font.lfFaceName, LF_FACESIZE - 1);
     fonts_.push_back({style, UniqueFont(CreateFontIndirectW(&font))});
     return fonts_.back().font.Get();

@@ -15,8 +15,9 @@ namespace quellmark {
 
 class Win32Resources {
 public:
-    // `iconResource` names the program's icon in the executable's resources.
-    Win32Resources(HINSTANCE instance, int iconResource);
+    // `iconResource` names the program's icon in the executable's resources;
+    // `dpi` 0 takes the display's.
+    Win32Resources(HINSTANCE instance, int iconResource, int dpi = 0);
 
     Win32Resources(const Win32Resources&) = delete;
     Win32Resources& operator=(const Win32Resources&) = delete;
@@ -26,9 +27,9 @@ public:
     int Pixels(int twips) const { return PixelsFromTwips(twips, dpi_); }
     PixelRect Pixels(const TwipsRect& rect) const { return PixelsFromTwips(rect, dpi_); }
 
-    // A face that is not installed, or only as bitmaps while the display is
-    // not at 96 dpi, is replaced by the first installed scalable one of a few
-    // that look alike.
+    // A face that is not installed, or only as bitmaps none of which is drawn
+    // at the style's size on this display, is replaced by the first installed
+    // scalable one of a few that look alike.
     HFONT Font(const FontStyle& style);
     // A solid brush of an RGB colour.
     HBRUSH Brush(const Colour& colour);
@@ -41,7 +42,7 @@ public:
     int PictureIconSize() const { return pictureIconSize_; }
 
 private:
-    std::wstring InstalledFace(std::string_view face) const;
+    std::wstring InstalledFace(std::string_view face, LONG characterHeight) const;
 
     struct FontEntry {
         FontStyle style;

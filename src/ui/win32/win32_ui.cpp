@@ -22,8 +22,8 @@ std::string CurrentDirectory() {
 
 }  // namespace
 
-Win32Ui::Win32Ui(HINSTANCE instance, int iconResource)
-    : resources_(instance, iconResource), startDirectory_(CurrentDirectory()) {
+Win32Ui::Win32Ui(HINSTANCE instance, int iconResource, DirectoryListing& listing)
+    : resources_(instance, iconResource), listing_(listing), startDirectory_(CurrentDirectory()) {
     for (StatusLabel label : {StatusLabel::Label14, StatusLabel::Label15}) {
         statusTexts_[StatusIndex(label)] =
             std::string(MainForm().Control(StatusLabelName(label))->caption);
@@ -116,7 +116,7 @@ Win32Form* Win32Ui::OpenFormOf(FormId form) {
         return nullptr;
     }
     if (table->disablesMainWindow && Main()) EnableWindow(Main(), FALSE);
-    slot->StartFileLists(startDirectory_);
+    slot->StartFileLists(listing_, startDirectory_);
     return slot.get();
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ops/directory_listing.h"
 #include "ops/main_window_view.h"
 #include "ui/ui_controller.h"
 #include "ui/win32/win32_form.h"
@@ -18,7 +19,8 @@ namespace quellmark {
 
 class Win32Ui final : public MainWindowView, public FormHost {
 public:
-    Win32Ui(HINSTANCE instance, int iconResource);
+    // The snapshot dialogs list the drives and directories of `listing`.
+    Win32Ui(HINSTANCE instance, int iconResource, DirectoryListing& listing);
     ~Win32Ui() override;
 
     Win32Ui(const Win32Ui&) = delete;
@@ -58,6 +60,7 @@ private:
     bool PreTranslate(MSG& message);
 
     Win32Resources resources_;
+    DirectoryListing& listing_;
     UiController* controller_ = nullptr;
     std::array<std::unique_ptr<Win32Form>, kFormCount> forms_;
     // Closed forms wait here until their own handlers have returned.

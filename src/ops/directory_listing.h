@@ -1,0 +1,30 @@
+// What the snapshot dialogs list from the file system: the drives, a drive's
+// current directory, and the subdirectories and files of a directory. Paths
+// are in the form the dialogs report them (see ui/file_lists.h).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quellmark {
+
+struct DirectoryContents {
+    std::vector<std::string> subdirectories;  // bare names, without "." and ".."
+    std::vector<std::string> files;           // bare names of every file shown to a user
+    std::string problem;  // why the directory could not be read; empty when it was
+};
+
+class DirectoryListing {
+public:
+    virtual ~DirectoryListing() = default;
+
+    // The drives a user can pick, as the drive list shows them ("c:").
+    virtual std::vector<std::string> Drives() = 0;
+    // The directory the process last had on `drive`, its root if none.
+    virtual std::string DriveDirectory(std::string_view drive) = 0;
+    // Hidden and system entries are left out; the order is the system's.
+    virtual DirectoryContents List(std::string_view directory) = 0;
+};
+
+}  // namespace quellmark

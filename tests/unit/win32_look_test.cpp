@@ -1,0 +1,172 @@
+// The faces Quellmark's windows are drawn in, under the Wine session the
+// Windows tests run in: the classic dialog face and the caption buttons'
+// symbols must be installed, labels must hold their captions, and bold text
+// must come out bold at every size and dpi the windows use.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "ui/forms.h"
+#include "ui/win32/win32_resources.h"
+
+namespace quellmark {
+namespace {
+
+struct FaceTypes {
+    bool raster = false;
+    bool scalable = false;
+};
+
+int CALLBACK NoteType(const LOGFONTW*, const TEXTMETRICW*, DWORD type, LPARAM context) {
+    auto& types = *reinterpret_cast<FaceTypes*>(context);
+    ((type & RASTER_FONTTYPE) ? types.raster : types.scalable) = true;
+    return 1;
+}
+
+FaceTypes Installed(const wchar_t* face) {
+    LOGFONTW query{};
+    query.lfCharSet = DEFAULT_CHARSET;
+    wcsncpy(query.lfFaceName, face, LF_FACESIZE - 1);
+    FaceTypes types;
+    HDC screen = GetDC(nullptr);
+    EnumFontFamiliesExW(screen, &query, NoteType, reinterpret_cast<LPARAM>(&types), 0);
+    ReleaseDC(nullptr, screen);
+    return types;
+}
+
+// A memory bitmap of white pixels to draw black text into.
+class Canvas {
+public:
+    Canvas(int width, int height) : width_(width), height_(height) {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof info.bmiHeader;
+        info.bmiHeader.biWidth = width;
+        info.bmiHeader.biHeight = -height;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        dc_ = CreateCompatibleDC(nullptr);
+        bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits_, nullptr, 0);
+        old_ = SelectObject(dc_, bitmap_);
+    }
+    ~Canvas() {
+        SelectObject(dc_, old_);
+        DeleteObject(bitmap_);
+        DeleteDC(dc_);
+    }
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    HDC Dc() const { return dc_; }
+
+    // The face GDI chose for `font`, and its weight.
+    std::string Describe(HFONT font) {
+        const HGDIOBJ old = SelectObject(dc_, font);
+        wchar_t face[LF_FACESIZE] = {};
+        GetTextFaceW(dc_, LF_FACESIZE, face);
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(dc_, &metrics);
+        SelectObject(dc_, old);
+        return std::string(face, face + wcslen(face)) + " " + std::to_string(metrics.tmHeight) +
+               " px, weight " + std::to_string(metrics.tmWeight);
+    }
+
+    // Draws `text` in `font` and sums how much it darkened each pixel, so
+    // that the grey edges of smoothed text count by their share.
+    int Ink(HFONT font, const std::wstring& text) {
+        RECT all{0, 0, width_, height_};
+        FillRect(dc_, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        const HGDIOBJ oldFont = SelectObject(dc_, font);
+        SetTextColor(dc_, RGB(0, 0, 0));
+        SetBkMode(dc_, TRANSPARENT);
+        TextOutW(dc_, 2, 2, text.c_str(), static_cast<int>(text.size()));
+        SelectObject(dc_, oldFont);
+        GdiFlush();
+        int ink = 0;
+        const auto* pixels = static_cast<const std::uint32_t*>(bits_);
+        for (int i = 0; i < width_ * height_; ++i) {
+            ink += 0xFF - static_cast<int>(pixels[i] & 0xFF);  // the blue channel
+        }
+        return ink;
+    }
+
+private:
+    int width_;
+    int height_;
+    HDC dc_;
+    HBITMAP bitmap_;
+    HGDIOBJ old_;
+    void* bits_ = nullptr;
+};
+
+// Without Debian's Wine fonts in the prefix, a substitute face clips labels and
+// the caption buttons show letters instead of their symbols.
+TEST(Win32Look, TheClassicFacesAreInstalled) {
+    EXPECT_TRUE(Installed(L"MS Sans Serif").raster) << "the classic dialog face is missing";
+    EXPECT_TRUE(Installed(L"Marlett").scalable) << "the caption buttons' symbols are missing";
+    EXPECT_TRUE(Installed(L"Liberation Sans").scalable)
+        << "no scalable face with a bold for the other sizes and dpi";
+}
+
+// Asked for as any program asks GDI for it, the classic face holds the
+// captions of the tightest labels and buttons of the main window at 96 dpi:
+// width in twips / 15, less a button's frame.
+TEST(Win32Look, TheTightestCaptionsFitTheirControlsAt96Dpi) {
+    const struct {
+        const wchar_t* caption;
+        int height;  // character height in pixels: 8.25 pt is 11
+        bool bold;
+        int width;  // pixels
+    } cases[] = {
+        {L"Loaded Snapshot:", 11, true, 1575 / 15},
+        {L"Level Running:", 11, true, 1335 / 15},
+        {L"  ANTI-HACK", 11, true, 1215 / 15},
+        {L"No Fade or Delete", 11, false, 1695 / 15 - 8},
+        {L"Restore Player", 11, false, 1695 / 15 - 8},
+        {L"JK v1.00", 11, true, 1095 / 15 - 16},  // beside the option's circle
+    };
+    Canvas canvas(8, 8);
+    for (const auto& c : cases) {
+        LOGFONTW request{};
+        request.lfHeight = -c.height;
+        request.lfWeight = c.bold ? FW_BOLD : FW_NORMAL;
+        request.lfCharSet = DEFAULT_CHARSET;
+        wcscpy(request.lfFaceName, L"MS Sans Serif");
+        HFONT font = CreateFontIndirectW(&request);
+        const HGDIOBJ old = SelectObject(canvas.Dc(), font);
+        wchar_t face[LF_FACESIZE] = {};
+        GetTextFaceW(canvas.Dc(), LF_FACESIZE, face);
+        SIZE extent{};
+        GetTextExtentPoint32W(canvas.Dc(), c.caption, static_cast<int>(wcslen(c.caption)), &extent);
+        SelectObject(canvas.Dc(), old);
+        DeleteObject(font);
+        EXPECT_STREQ(face, L"MS Sans Serif");
+        EXPECT_LE(extent.cx, c.width) << "clipped: " << std::string(c.caption, c.caption + wcslen(c.caption));
+    }
+}
+
+// Bold is drawn bold, whatever face Quellmark picks for a size: a bitmap face
+// draws only its own sizes and comes out regular at any other.
+TEST(Win32Look, BoldTextIsBoldAtEverySizeAndDpiTheWindowsUse) {
+    for (const int dpi : {96, 120, 144}) {
+        Win32Resources resources(GetModuleHandleW(nullptr), 0, dpi);
+        for (const FontStyle& bold : {kBold825, kBold135}) {
+            SCOPED_TRACE("dpi " + std::to_string(dpi) + ", " + std::to_string(bold.pointSize) + " pt");
+            const FontStyle regular{bold.face, bold.pointSize, false};
+            Canvas canvas(400, 60);
+            const int boldInk = canvas.Ink(resources.Font(bold), L"Get Player Names");
+            const int regularInk = canvas.Ink(resources.Font(regular), L"Get Player Names");
+            EXPECT_GT(regularInk, 0);
+            EXPECT_GT(boldInk, regularInk + regularInk / 10)
+                << "bold " << boldInk << " (" << canvas.Describe(resources.Font(bold))
+                << "), regular " << regularInk << " (" << canvas.Describe(resources.Font(regular))
+                << ")";
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quellmark
