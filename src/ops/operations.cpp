@@ -18,6 +18,10 @@ void Operations::SelectGameVersion(bool jk100Selected, bool jk101Selected) {
     game_.SelectGameVersion(jk100Selected, jk101Selected);
 }
 
+void Operations::SelectGameVersion(GameVersion selected) {
+    game_.SelectGameVersion(selected == GameVersion::JkV100, selected == GameVersion::JkV101);
+}
+
 const GameProfile& Operations::ActiveProfile() const { return game_.ActiveProfile(); }
 
 void Operations::GetPlayerNames() { quellmark::GetPlayerNames(game_, view_); }

@@ -1,6 +1,9 @@
 #include "ui/file_lists.h"
 
 #include <algorithm>
+#include <utility>
+
+#include "ui/form_renderer.h"
 
 namespace quellmark {
 namespace {
@@ -122,6 +125,123 @@ std::vector<DirectoryEntry> DirectoryTree(std::string_view directory,
         entries.push_back({name, SubdirectoryPath(directory, name), depth, false});
     }
     return entries;
+}
+
+SnapshotFileLists::SnapshotFileLists(const FormTable& table, RenderedForm& form,
+                                     DirectoryListing& listing,
+                                     std::function<void(const std::string& problem)> reportProblem)
+    : form_(form), listing_(listing), reportProblem_(std::move(reportProblem)) {
+    for (const ControlRow& row : table.controls) {
+        if (row.kind == ControlKind::DriveList) driveList_ = row.name;
+        if (row.kind == ControlKind::DirectoryList) directoryList_ = row.name;
+        if (row.kind == ControlKind::FileList) {
+            fileList_ = row.name;
+            pattern_ = row.pattern;
+        }
+    }
+}
+
+bool SnapshotFileLists::Serve(const FormTable& table) {
+    int lists = 0;
+    for (const ControlRow& row : table.controls) {
+        lists += row.kind == ControlKind::DriveList || row.kind == ControlKind::DirectoryList ||
+                 row.kind == ControlKind::FileList;
+    }
+    return lists == 3;
+}
+
+std::string SnapshotFileLists::Start(std::string_view directory) {
+    drives_ = listing_.Drives();
+    form_.SetItems(driveList_, drives_);
+    std::string candidate = ListedDirectoryForm(directory);
+    std::string problem;
+    Listing listing = Read(candidate);
+    while (!listing.problem.empty()) {
+        if (problem.empty()) {
+            problem = "Directory " + candidate + " cannot be read (" + listing.problem + ").";
+        }
+        const std::string parent = ParentDirectory(candidate);
+        if (parent == candidate) {
+            listing = Listing{};
+            break;
+        }
+        candidate = parent;
+        listing = Read(candidate);
+    }
+    Show(candidate, listing);
+    return problem.empty() ? problem : problem + " The lists show " + directory_ + " instead.";
+}
+
+std::string SnapshotFileLists::SelectedFileName() const {
+    const int index = form_.SelectedItem(fileList_);
+    if (index < 0 || static_cast<std::size_t>(index) >= files_.size()) return {};
+    return files_[static_cast<std::size_t>(index)];
+}
+
+void SnapshotFileLists::DriveChosen() {
+    const int index = form_.SelectedItem(driveList_);
+    if (index < 0 || static_cast<std::size_t>(index) >= drives_.size()) return;
+    const std::string& drive = drives_[static_cast<std::size_t>(index)];
+    if (SameIgnoringCase(drive, DriveOf(directory_))) return;
+    MoveTo(ListedDirectoryForm(listing_.DriveDirectory(drive)), "Drive " + drive);
+}
+
+void SnapshotFileLists::OpenSelectedDirectory() {
+    const int index = form_.SelectedItem(directoryList_);
+    if (index < 0 || static_cast<std::size_t>(index) >= entries_.size()) return;
+    const std::string path = entries_[static_cast<std::size_t>(index)].path;
+    MoveTo(path, "Directory " + path);
+}
+
+SnapshotFileLists::Listing SnapshotFileLists::Read(const std::string& directory) const {
+    DirectoryContents contents = listing_.List(directory);
+    Listing listing;
+    listing.problem = std::move(contents.problem);
+    listing.subdirectories = std::move(contents.subdirectories);
+    for (std::string& file : contents.files) {
+        if (MatchesPattern(file, pattern_)) listing.files.push_back(std::move(file));
+    }
+    SortIgnoringCase(listing.subdirectories);
+    SortIgnoringCase(listing.files);
+    return listing;
+}
+
+// `what` names the drive or directory in the message when it cannot be read;
+// the lists show the last good one again before the message.
+void SnapshotFileLists::MoveTo(const std::string& directory, std::string_view what) {
+    const Listing listing = Read(directory);
+    if (!listing.problem.empty()) {
+        ShowSelections();
+        reportProblem_(std::string(what) + " cannot be read (" + listing.problem +
+                       "). The lists stay on " + directory_ + ".");
+        return;
+    }
+    Show(directory, listing);
+}
+
+void SnapshotFileLists::Show(const std::string& directory, const Listing& listing) {
+    directory_ = directory;
+    entries_ = DirectoryTree(directory_, listing.subdirectories);
+    form_.SetTree(directoryList_, entries_);
+    files_ = listing.files;
+    form_.SetItems(fileList_, files_);
+    ShowSelections();
+}
+
+// The current directory selected in the directory list, its drive in the
+// drive list.
+void SnapshotFileLists::ShowSelections() {
+    int current = 0;
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (entries_[i].open) current = static_cast<int>(i);
+    }
+    form_.SelectItem(directoryList_, current);
+    const std::string drive = DriveOf(directory_);
+    int chosen = -1;
+    for (std::size_t i = 0; i < drives_.size(); ++i) {
+        if (SameIgnoringCase(drives_[i], drive)) chosen = static_cast<int>(i);
+    }
+    form_.SelectItem(driveList_, chosen);
 }
 
 }  // namespace quellmark

@@ -5,12 +5,18 @@
 // directory does not ("C:\GAMES\JK").
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "ops/directory_listing.h"
+#include "ui/form_table.h"
+
 namespace quellmark {
+
+class RenderedForm;
 
 // `name` against a pattern of "*" (any run of characters, none included),
 // "?" (one character) and plain characters, ignoring ASCII case.
@@ -55,5 +61,60 @@ struct DirectoryEntry {
 // last of the open ones.
 std::vector<DirectoryEntry> DirectoryTree(std::string_view directory,
                                           std::span<const std::string> subdirectories);
+
+// A snapshot dialog's linked drive, directory and file lists over the file
+// system: which directory they show, what choosing a drive or a directory
+// does, and where they stay when one cannot be read. The lists keep their
+// directory themselves and never change the process's. The widgets are the
+// renderer's; this fills and reads them.
+class SnapshotFileLists {
+public:
+    // `reportProblem` shows a drive or directory that cannot be read, after
+    // the lists show the last good one again.
+    SnapshotFileLists(const FormTable& table, RenderedForm& form, DirectoryListing& listing,
+                      std::function<void(const std::string& problem)> reportProblem);
+
+    // False for a table without the three lists.
+    static bool Serve(const FormTable& table);
+
+    // Lists `directory`, or when it cannot be read its nearest readable
+    // ancestor; returns what could not be read, or "" when all was well.
+    std::string Start(std::string_view directory);
+
+    // As the directory list reports it: a root ends in "\".
+    const std::string& Directory() const { return directory_; }
+    // The file list's selected name, "" when none is selected.
+    std::string SelectedFileName() const;
+
+    // The drive list's choice, once made: the lists move to that drive's
+    // current directory.
+    void DriveChosen();
+    // The directory list's selected entry, double-clicked or entered.
+    void OpenSelectedDirectory();
+
+private:
+    struct Listing {
+        std::vector<std::string> subdirectories;
+        std::vector<std::string> files;  // those that match the pattern
+        std::string problem;             // empty when the directory was read
+    };
+
+    Listing Read(const std::string& directory) const;
+    void MoveTo(const std::string& directory, std::string_view what);
+    void Show(const std::string& directory, const Listing& listing);
+    void ShowSelections();
+
+    RenderedForm& form_;
+    DirectoryListing& listing_;
+    std::function<void(const std::string&)> reportProblem_;
+    std::string_view driveList_;
+    std::string_view directoryList_;
+    std::string_view fileList_;
+    std::string_view pattern_;
+    std::string directory_;
+    std::vector<std::string> drives_;  // as the drive list shows them: "c:"
+    std::vector<DirectoryEntry> entries_;
+    std::vector<std::string> files_;
+};
 
 }  // namespace quellmark

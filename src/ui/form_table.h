@@ -7,6 +7,8 @@
 #include <span>
 #include <string_view>
 
+#include "game/game_profile.h"
+
 namespace quellmark {
 
 enum class FormId {
@@ -117,6 +119,7 @@ struct ControlRow {
     // text box shows.
     std::int16_t slot = 0;
     bool selectedAtStart = false;  // option buttons
+    GameVersion version = GameVersion::JkV100;  // the game version an option button selects
     std::string_view container{};  // a Frame; `place` is then within it
     ListItems items = nullptr;
     std::string_view pattern{};  // a file list's, as MatchesPattern takes it

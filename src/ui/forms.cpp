@@ -66,14 +66,15 @@ constexpr ControlRow NameLabel(std::string_view name, std::string_view caption, 
 }
 
 constexpr ControlRow Option(std::string_view name, std::string_view caption, int top,
-                            bool selectedAtStart) {
+                            GameVersion version, bool selectedAtStart) {
     return {.name = name,
             .kind = ControlKind::OptionButton,
             .caption = caption,
             .place = {6960, top, 1095, 255},
             .look = kOptionLook,
             .action = ClickAction::SelectGameVersion,
-            .selectedAtStart = selectedAtStart};
+            .selectedAtStart = selectedAtStart,
+            .version = version};
 }
 
 constexpr ControlRow Picture(std::string_view name, TwipsRect place,
@@ -134,9 +135,9 @@ constexpr ControlRow kMainControls[] = {
            kBold135),
 
     // Game version
-    Option("Option1", "JK v1.00", 3480, true),
-    Option("Option2", "JK v1.01", 3720, false),
-    Option("Option3", "MOTS", 3960, false),
+    Option("Option1", "JK v1.00", 3480, GameVersion::JkV100, true),
+    Option("Option2", "JK v1.01", 3720, GameVersion::JkV101, false),
+    Option("Option3", "MOTS", 3960, GameVersion::Mots, false),
 
     // Status line
     Label("Label12", "Loaded Snapshot:", {120, 4440, 1575, 255}, kStatusCaptionLook),

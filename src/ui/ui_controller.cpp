@@ -8,17 +8,6 @@ namespace {
 
 constexpr std::string_view kNoNameMessage = "Please enter a filename.";
 
-class RunningFlag {
-public:
-    explicit RunningFlag(bool& flag) : flag_(flag) { flag_ = true; }
-    ~RunningFlag() { flag_ = false; }
-    RunningFlag(const RunningFlag&) = delete;
-    RunningFlag& operator=(const RunningFlag&) = delete;
-
-private:
-    bool& flag_;
-};
-
 }  // namespace
 
 UiController::UiController(Operations& operations, FormHost& host)
@@ -26,11 +15,16 @@ UiController::UiController(Operations& operations, FormHost& host)
 
 void UiController::MainWindowCreated() {
     for (const ControlRow& row : MainForm().controls) {
-        if (row.kind == ControlKind::OptionButton && row.selectedAtStart)
-            selectedOption_ = row.name;
+        if (row.kind == ControlKind::OptionButton && row.selectedAtStart) SelectOption(row);
     }
+}
+
+// The version options are one group: the one clicked is the one selected, and
+// its version the one in force.
+void UiController::SelectOption(const ControlRow& option) {
+    selectedOption_ = option.name;
     host_.ShowSelectedOption(selectedOption_);
-    operations_.SelectGameVersion(selectedOption_ == "Option1", selectedOption_ == "Option2");
+    operations_.SelectGameVersion(option.version);
 }
 
 void UiController::Click(FormId form, std::string_view controlName) {
@@ -56,24 +50,10 @@ void UiController::ChooseMenu(std::string_view entryName) {
     }
 }
 
-void UiController::MainWindowClosing() {
-    if (running_) return;
-    host_.CloseForm(FormId::Form2);
-    host_.CloseForm(FormId::Form3);
-    host_.EndProgram();
-}
-
 void UiController::Start(FormId form, const ControlRow* control, ClickAction action) {
-    if (running_) return;
-    RunningFlag running(running_);
     switch (action) {
         case ClickAction::None: break;
-        case ClickAction::SelectGameVersion:
-            selectedOption_ = control->name;
-            host_.ShowSelectedOption(selectedOption_);
-            operations_.SelectGameVersion(selectedOption_ == "Option1",
-                                          selectedOption_ == "Option2");
-            break;
+        case ClickAction::SelectGameVersion: SelectOption(*control); break;
         case ClickAction::GetPlayerNames: operations_.GetPlayerNames(); break;
         case ClickAction::RenamePlayer: operations_.RenamePlayer(control->slot); break;
         case ClickAction::TakeSnapshot: operations_.TakeSnapshot(); break;

@@ -1,7 +1,7 @@
 // The wiring from Quellmark's windows to its operations: what a click on a
-// control or a menu entry starts, the main window's version options, and the
-// order in which the windows close. The backend reports events by the names
-// of the tables; everything runs on the user-interface thread.
+// control or a menu entry starts, and the main window's version options. The
+// form session reports events by the names of the tables, one at a time;
+// everything runs on the user-interface thread.
 #pragma once
 
 #include <string>
@@ -12,7 +12,7 @@
 
 namespace quellmark {
 
-// What the controller asks of the backend that realises the tables.
+// What the controller asks of the windows.
 class FormHost {
 public:
     virtual ~FormHost() = default;
@@ -64,16 +64,13 @@ public:
     // A main-window menu entry, by its name.
     void ChooseMenu(std::string_view entryName);
 
-    // The main window's close box, system menu or Alt+F4: About closes, then
-    // Help, then the program ends.
-    void MainWindowClosing();
-
     std::string_view SelectedOption() const { return selectedOption_; }
     // The Save dialog's name box as last changed during this opening.
     const std::string& enteredFileName() const { return enteredFileName_; }
 
 private:
     void Start(FormId form, const ControlRow* control, ClickAction action);
+    void SelectOption(const ControlRow& option);
     void OpenSnapshotDialog(FormId dialog);
     void SaveEnteredFile(FormId form);
 
@@ -81,9 +78,6 @@ private:
     FormHost& host_;
     std::string_view selectedOption_;
     std::string enteredFileName_;
-    // An operation, its message boxes included, holds the windows until it
-    // returns; a click that reaches a window meanwhile is dropped.
-    bool running_ = false;
 };
 
 }  // namespace quellmark

@@ -1,14 +1,20 @@
-// The snapshot files of the platform the tests run on, over real files.
+// The snapshot files and the directory listing of the platform the tests run
+// on, over real files.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "ops/directory_listing.h"
 #include "ops/snapshot_files.h"
 
 namespace quellmark::testing {
 
 std::unique_ptr<SnapshotFiles> MakePlatformSnapshotFiles();
+std::unique_ptr<DirectoryListing> MakePlatformDirectoryListing();
+// Makes a file of `path` hidden as the platform hides one; returns the path
+// it then has.
+std::string Hide(const std::string& directory, const std::string& name);
 
 // A path with letters beyond ASCII, in the text the platform's files take,
 // and the same path in the system's capitals.

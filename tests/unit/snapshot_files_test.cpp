@@ -1,6 +1,7 @@
 // The platform's snapshot files over real files in a temporary directory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -204,6 +205,34 @@ TEST_F(SnapshotFilesTest, CapitalsFollowTheSystemsLetters) {
     const testing::CapitalsCase accented = testing::AccentedPath();
     EXPECT_EQ(files->UpperCasePath(accented.path), accented.capitals);
     EXPECT_EQ(files->UpperCasePath("c:\\games\\Canyon_Oasis-2.snp"), "C:\\GAMES\\CANYON_OASIS-2.SNP");
+}
+
+// What the snapshot dialogs list of a directory: its subdirectories and its
+// files, neither "." nor ".." nor hidden entries; a directory that cannot be
+// read says why.
+TEST_F(SnapshotFilesTest, TheDirectoryListingShowsSubdirectoriesAndFilesButNothingHidden) {
+    const std::unique_ptr<DirectoryListing> listing = testing::MakePlatformDirectoryListing();
+    fs::create_directories(directory.Path() / "maps");
+    fs::create_directories(directory.Path() / "old");
+    WriteRaw(directory.Path() / "oasis.snp", {1});
+    WriteRaw(directory.Path() / "notes.txt", {2});
+    WriteRaw(directory.Path() / "secret.snp", {3});
+    testing::Hide(directory.Text(), "secret.snp");
+
+    DirectoryContents contents = listing->List(directory.Text());
+    EXPECT_EQ(contents.problem, "");
+    std::sort(contents.subdirectories.begin(), contents.subdirectories.end());
+    std::sort(contents.files.begin(), contents.files.end());
+    EXPECT_EQ(contents.subdirectories, (std::vector<std::string>{"maps", "old"}));
+    EXPECT_EQ(contents.files, (std::vector<std::string>{"notes.txt", "oasis.snp"}));
+
+    const DirectoryContents empty = listing->List((directory.Path() / "maps").string());
+    EXPECT_EQ(empty.problem, "");
+    EXPECT_TRUE(empty.subdirectories.empty() && empty.files.empty());
+
+    const DirectoryContents gone = listing->List((directory.Path() / "gone").string());
+    EXPECT_NE(gone.problem, "");
+    EXPECT_FALSE(listing->Drives().empty());
 }
 
 }  // namespace

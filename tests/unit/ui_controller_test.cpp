@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,8 +27,8 @@ public:
     }
 };
 
-// A FakeView that runs `onMessage` while its message box is "open".
-class MessageHookView final : public MainWindowView {
+// The main window's view, recorded.
+class RecordedView final : public MainWindowView {
 public:
     void SetNameBox(int slot, std::u16string_view text) override { inner.SetNameBox(slot, text); }
     void SetStatusLabel(StatusLabel label, std::string_view text) override {
@@ -40,12 +39,10 @@ public:
     }
     void ShowMessage(std::string_view prompt, std::string_view title) override {
         inner.ShowMessage(prompt, title);
-        if (onMessage) onMessage();
     }
     void CloseDialog() override { inner.CloseDialog(); }
 
     FakeView inner;
-    std::function<void()> onMessage;
 };
 
 class UiControllerTest : public ::testing::Test {
@@ -74,7 +71,7 @@ protected:
 
     FakePlatform platform;
     GameAccess game{platform};
-    MessageHookView view;
+    RecordedView view;
     NoSnapshotFiles files;
     Operations operations{game, view, files};
     FakeFormHost host;
@@ -185,34 +182,6 @@ TEST_F(UiControllerTest, WindowButtonsAndMenuEntriesOpenAndCloseWindows) {
     EXPECT_EQ(host.calls, (std::vector<std::string>{"open Form3", "open Form5", "close Form5",
                                                     "open Form4", "open Form3", "open Form2",
                                                     "close Form3", "close Form2", "end"}));
-}
-
-TEST_F(UiControllerTest, ClosingTheMainWindowClosesAboutThenHelpThenEnds) {
-    host.calls.clear();
-    controller.MainWindowClosing();
-    EXPECT_EQ(host.calls, (std::vector<std::string>{"close Form2", "close Form3", "end"}));
-}
-
-TEST_F(UiControllerTest, InputThatReachesTheWindowsDuringAnOperationIsDropped) {
-    int nestedClicks = 0;
-    view.onMessage = [&] {
-        ++nestedClicks;
-        controller.Click(FormId::Form1, "Command10");
-        controller.Click(FormId::Form1, "Option3");
-        controller.ChooseMenu("mnuExit");
-        controller.MainWindowClosing();
-    };
-    host.calls.clear();
-    controller.Click(FormId::Form1, "Command10");
-    EXPECT_EQ(nestedClicks, 1);
-    EXPECT_EQ(view.inner.messages.size(), 1u);
-    EXPECT_TRUE(host.calls.empty());
-    EXPECT_EQ(operations.ActiveProfile().version, GameVersion::JkV100);
-
-    // Once the operation has returned, the next click runs again.
-    view.onMessage = nullptr;
-    controller.Click(FormId::Form1, "Command10");
-    EXPECT_EQ(view.inner.messages.size(), 2u);
 }
 
 }  // namespace

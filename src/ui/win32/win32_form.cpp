@@ -151,11 +151,9 @@ POINT MinimumWindowSize(const FormTable& table, const Win32Resources& resources,
 
 }  // namespace
 
-Win32Form::Win32Form(const FormTable& table, Win32Resources& resources, HWND owner, Events events)
-    : table_(table),
-      resources_(resources),
-      events_(std::move(events)),
-      controls_(table.controls.size()) {
+Win32Form::Win32Form(const FormTable& table, Win32Resources& resources, HWND owner,
+                     FormEvents& events)
+    : table_(table), resources_(resources), events_(events), controls_(table.controls.size()) {
     RegisterFormClass(resources_, WindowProc);
     const WindowStyle style = StyleOf(table_);
     // The window's place on the screen and the size of its client area.
@@ -180,53 +178,19 @@ Win32Form::Win32Form(const FormTable& table, Win32Resources& resources, HWND own
 
 Win32Form::~Win32Form() { Destroy(); }
 
-void Win32Form::Destroy() {
-    if (window_) DestroyWindow(window_);
-}
-
-HWND Win32Form::Control(std::string_view controlName) const {
-    for (std::size_t i = 0; i < table_.controls.size(); ++i) {
-        if (table_.controls[i].name == controlName) return controls_[i];
+Win32Form* Win32Form::Of(HWND window) {
+    wchar_t name[64] = {};
+    if (!window || !GetClassNameW(window, name, static_cast<int>(std::size(name))) ||
+        std::wstring_view(name) != kFormClass) {
+        return nullptr;
     }
-    return nullptr;
-}
-
-void Win32Form::StartFileLists(DirectoryListing& listing, std::string_view directory) {
-    HWND drives = nullptr;
-    HWND directories = nullptr;
-    HWND files = nullptr;
-    std::string_view pattern;
-    for (std::size_t i = 0; i < table_.controls.size(); ++i) {
-        const ControlRow& row = table_.controls[i];
-        if (row.kind == ControlKind::DriveList) drives = controls_[i];
-        if (row.kind == ControlKind::DirectoryList) directories = controls_[i];
-        if (row.kind == ControlKind::FileList) {
-            files = controls_[i];
-            pattern = row.pattern;
-        }
-    }
-    if (!drives || !directories || !files) return;
-    fileLists_ = std::make_unique<Win32FileLists>(listing, drives, directories, files, pattern,
-                                                  [this](const std::string& problem) {
-                                                      if (events_.listProblem)
-                                                          events_.listProblem(problem);
-                                                  });
-    startProblem_ = fileLists_->Start(directory);
+    return reinterpret_cast<Win32Form*>(GetWindowLongPtrW(window, GWLP_USERDATA));
 }
 
 void Win32Form::Show() {
     if (!window_) return;
-    if (shown_) {
-        BringToFront();
-        return;
-    }
-    shown_ = true;
     ShowWindow(window_, SW_SHOWNORMAL);
     UpdateWindow(window_);
-    if (HWND focus = Control(table_.initialFocus)) SetFocus(focus);
-    if (!startProblem_.empty() && events_.listProblem) {
-        events_.listProblem(std::exchange(startProblem_, std::string()));
-    }
 }
 
 void Win32Form::BringToFront() {
@@ -236,55 +200,129 @@ void Win32Form::BringToFront() {
     SetForegroundWindow(window_);
 }
 
-void Win32Form::ShowSelectedOption(std::string_view optionName) {
+void Win32Form::Destroy() {
+    if (window_) DestroyWindow(window_);
+}
+
+void Win32Form::SetEnabled(bool enabled) {
+    if (window_) EnableWindow(window_, enabled ? TRUE : FALSE);
+}
+
+bool Win32Form::IsActive() const { return window_ && GetActiveWindow() == window_; }
+
+HWND Win32Form::Control(std::string_view controlName) const {
     for (std::size_t i = 0; i < table_.controls.size(); ++i) {
-        const ControlRow& row = table_.controls[i];
-        HWND option = controls_[i];
-        if (row.kind != ControlKind::OptionButton || !option) continue;
-        const bool selected = row.name == optionName;
-        SendMessageW(option, BM_SETCHECK, selected ? BST_CHECKED : BST_UNCHECKED, 0);
-        const LONG_PTR style = GetWindowLongPtrW(option, GWL_STYLE);
-        SetWindowLongPtrW(option, GWL_STYLE, selected ? style | WS_TABSTOP : style & ~WS_TABSTOP);
+        if (table_.controls[i].name == controlName) return controls_[i];
+    }
+    return nullptr;
+}
+
+std::string Win32Form::Text(std::string_view control) const {
+    HWND handle = Control(control);
+    return handle ? Narrow(WindowText(handle)) : std::string();
+}
+
+void Win32Form::SetText(std::string_view control, std::string_view text) {
+    if (HWND handle = Control(control)) SetWindowTextW(handle, Widen(text).c_str());
+}
+
+void Win32Form::SetWideText(std::string_view control, std::u16string_view text) {
+    const std::wstring wide(text.begin(), text.end());
+    if (HWND handle = Control(control)) SetWindowTextW(handle, wide.c_str());
+}
+
+void Win32Form::SetChecked(std::string_view option, bool checked) {
+    if (HWND handle = Control(option)) {
+        SendMessageW(handle, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
     }
 }
 
+void Win32Form::SetTabStop(std::string_view control, bool tabStop) {
+    HWND handle = Control(control);
+    if (!handle) return;
+    const LONG_PTR style = GetWindowLongPtrW(handle, GWL_STYLE);
+    SetWindowLongPtrW(handle, GWL_STYLE, tabStop ? style | WS_TABSTOP : style & ~WS_TABSTOP);
+}
+
+void Win32Form::Focus(std::string_view control) {
+    if (HWND handle = Control(control)) SetFocus(handle);
+}
+
+std::string Win32Form::FocusedControl() const {
+    const ControlRow* row = RowOf(GetFocus());
+    return row ? std::string(row->name) : std::string();
+}
+
+void Win32Form::SetItems(std::string_view list, std::span<const std::string> items) {
+    HWND handle = Control(list);
+    const ControlRow* row = RowOf(handle);
+    if (!row) return;
+    const bool comboBox = row->kind == ControlKind::DriveList;
+    SendMessageW(handle, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(handle, comboBox ? CB_RESETCONTENT : LB_RESETCONTENT, 0, 0);
+    for (const std::string& item : items) {
+        const std::wstring wide = Widen(item);
+        SendMessageW(handle, comboBox ? CB_ADDSTRING : LB_ADDSTRING, 0,
+                     reinterpret_cast<LPARAM>(wide.c_str()));
+    }
+    SendMessageW(handle, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(handle, nullptr, TRUE);
+}
+
+void Win32Form::SetTree(std::string_view list, std::span<const DirectoryEntry> entries) {
+    tree_.assign(entries.begin(), entries.end());
+    std::vector<std::string> names;
+    for (const DirectoryEntry& entry : tree_) names.push_back(entry.name);
+    SetItems(list, names);
+}
+
+int Win32Form::SelectedItem(std::string_view list) const {
+    HWND handle = Control(list);
+    const ControlRow* row = RowOf(handle);
+    if (!row) return -1;
+    const LRESULT index = SendMessageW(
+        handle, row->kind == ControlKind::DriveList ? CB_GETCURSEL : LB_GETCURSEL, 0, 0);
+    return index < 0 ? -1 : static_cast<int>(index);
+}
+
+void Win32Form::SelectItem(std::string_view list, int index) {
+    HWND handle = Control(list);
+    const ControlRow* row = RowOf(handle);
+    if (!row) return;
+    SendMessageW(handle, row->kind == ControlKind::DriveList ? CB_SETCURSEL : LB_SETCURSEL,
+                 static_cast<WPARAM>(index), 0);
+}
+
+// The keys the session decides on go to it first; Tab and the rest are the
+// dialog manager's.
 bool Win32Form::PreTranslate(MSG& message) {
     if (!window_) return false;
     if (message.message == WM_KEYDOWN) {
-        const bool forward = message.wParam == VK_DOWN || message.wParam == VK_RIGHT;
-        const bool backward = message.wParam == VK_UP || message.wParam == VK_LEFT;
-        if ((forward || backward) && MoveInOptionGroup(message.hwnd, forward)) return true;
-        // Enter on a directory list's entry opens it, as a double-click does.
-        if (message.wParam == VK_RETURN && fileLists_ &&
-            fileLists_->IsDirectoryList(message.hwnd)) {
-            fileLists_->OpenSelectedDirectory();
+        FormKey key{};
+        bool known = true;
+        switch (message.wParam) {
+            case VK_UP: key = FormKey::Up; break;
+            case VK_DOWN: key = FormKey::Down; break;
+            case VK_LEFT: key = FormKey::Left; break;
+            case VK_RIGHT: key = FormKey::Right; break;
+            case VK_RETURN: key = FormKey::Enter; break;
+            case VK_ESCAPE: key = FormKey::Escape; break;
+            default: known = false; break;
+        }
+        // A drop-down list keeps its keys while it is open.
+        HWND focus = GetFocus();
+        const ControlRow* row = RowOf(focus);
+        const bool droppedDown = row && row->kind == ControlKind::DriveList &&
+                                 SendMessageW(focus, CB_GETDROPPEDSTATE, 0, 0);
+        if (known && !droppedDown &&
+            events_.KeyPressed(table_.id, row ? row->name : std::string_view(), key)) {
             return true;
         }
     }
-    if (!IsDialogMessageW(window_, &message)) return false;
+    if (!window_ || !IsDialogMessageW(window_, &message)) return false;
     // Tab takes the frame off every button after moving the focus, where
     // this window has no default button to give it back to.
     if (window_) FrameFocusedButton();
-    return true;
-}
-
-// The options lie apart in the tab order, so the dialog manager cannot see
-// them as one group: the arrow keys move the selection here.
-bool Win32Form::MoveInOptionGroup(HWND focus, bool forward) {
-    const ControlRow* focused = RowOf(focus);
-    if (!focused || focused->kind != ControlKind::OptionButton) return false;
-    std::vector<std::size_t> options;
-    std::size_t at = 0;
-    for (std::size_t i = 0; i < table_.controls.size(); ++i) {
-        if (table_.controls[i].kind != ControlKind::OptionButton) continue;
-        if (&table_.controls[i] == focused) at = options.size();
-        options.push_back(i);
-    }
-    const std::size_t next = options[(at + (forward ? 1 : options.size() - 1)) % options.size()];
-    const std::string_view name = table_.controls[next].name;
-    HWND target = controls_[next];
-    events_.click(name);
-    if (window_ && IsWindow(target)) SetFocus(target);
     return true;
 }
 
@@ -319,8 +357,9 @@ LRESULT Win32Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_CTLCOLORSTATIC: return ControlColours(message, wParam, lParam);
         case WM_DRAWITEM: {
             const auto& item = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-            if (fileLists_ && fileLists_->IsDirectoryList(item.hwndItem)) {
-                fileLists_->DrawDirectoryEntry(item);
+            const ControlRow* row = RowOf(item.hwndItem);
+            if (row && row->kind == ControlKind::DirectoryList) {
+                DrawDirectoryEntry(item);
             } else {
                 DrawPicture(item);
             }
@@ -362,9 +401,7 @@ LRESULT Win32Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 if (target) SetFocus(target);
             }
             return 0;
-        case WM_CLOSE:
-            if (events_.close) events_.close();
-            return 0;
+        case WM_CLOSE: events_.CloseBoxPressed(table_.id); return 0;
         case WM_NCDESTROY:
             SetWindowLongPtrW(window, GWLP_USERDATA, 0);
             window_ = nullptr;
@@ -376,59 +413,40 @@ LRESULT Win32Form::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 void Win32Form::OnCommand(WPARAM wParam, LPARAM lParam) {
     const HWND control = reinterpret_cast<HWND>(lParam);
-    const ControlRow* row = RowOf(control);
-    // A text box's text is reported whatever the window's state, so that
-    // what is reported always equals what it shows.
-    if (row && row->kind == ControlKind::TextBox) {
-        if (HIWORD(wParam) == EN_CHANGE && events_.textChanged) {
-            events_.textChanged(row->name, Narrow(WindowText(control)));
-        }
-        return;
-    }
-    if (row && row->kind == ControlKind::Button &&
-        (HIWORD(wParam) == BN_SETFOCUS || HIWORD(wParam) == BN_KILLFOCUS)) {
-        FrameFocusedButton();
-        return;
-    }
-    // A disabled window takes no commands, even ones posted to it from outside.
-    if (!IsWindowEnabled(window_)) return;
-    const int id = LOWORD(wParam);
     if (lParam == 0) {
-        // Enter reaches a window without a default button as IDOK; it
-        // presses the focused button only. Escape (IDCANCEL) does nothing.
-        if (id == IDOK) {
-            PressFocusedButton();
-        } else if (id >= kFirstMenuId &&
-                   static_cast<std::size_t>(id - kFirstMenuId) < table_.menu.size()) {
-            if (events_.menu)
-                events_.menu(table_.menu[static_cast<std::size_t>(id - kFirstMenuId)].name);
+        const int id = LOWORD(wParam);
+        if (id >= kFirstMenuId && static_cast<std::size_t>(id - kFirstMenuId) < table_.menu.size()) {
+            events_.Clicked(table_.id, table_.menu[static_cast<std::size_t>(id - kFirstMenuId)].name);
         }
         return;
     }
-    if (row) OnControlNotice(*row, control, HIWORD(wParam));
+    if (const ControlRow* row = RowOf(control)) OnControlNotice(*row, control, HIWORD(wParam));
 }
 
 void Win32Form::OnControlNotice(const ControlRow& row, HWND control, WORD notice) {
     switch (row.kind) {
+        case ControlKind::TextBox:
+            if (notice == EN_CHANGE) events_.TextChanged(table_.id, row.name, Narrow(WindowText(control)));
+            break;
         case ControlKind::Button:
+            if (notice == BN_SETFOCUS || notice == BN_KILLFOCUS) FrameFocusedButton();
+            if (notice == BN_CLICKED) events_.Clicked(table_.id, row.name);
+            break;
         case ControlKind::OptionButton:
-            if (notice == BN_CLICKED && events_.click) events_.click(row.name);
+            if (notice == BN_CLICKED) events_.Clicked(table_.id, row.name);
             break;
         case ControlKind::DriveList:
             // While the list is dropped down, the arrow keys move the
             // selection; the choice counts once the list closes.
-            if (fileLists_ &&
-                (notice == CBN_CLOSEUP ||
-                 (notice == CBN_SELCHANGE && !SendMessageW(control, CB_GETDROPPEDSTATE, 0, 0)))) {
-                fileLists_->DriveChosen();
+            if (notice == CBN_CLOSEUP ||
+                (notice == CBN_SELCHANGE && !SendMessageW(control, CB_GETDROPPEDSTATE, 0, 0))) {
+                events_.SelectionChanged(table_.id, row.name);
             }
             break;
         case ControlKind::DirectoryList:
-            if (notice == LBN_DBLCLK && fileLists_) fileLists_->OpenSelectedDirectory();
-            break;
         case ControlKind::FileList:
-            if (notice == LBN_SELCHANGE && events_.click) events_.click(row.name);
-            if (notice == LBN_DBLCLK && events_.doubleClick) events_.doubleClick(row.name);
+            if (notice == LBN_SELCHANGE) events_.SelectionChanged(table_.id, row.name);
+            if (notice == LBN_DBLCLK) events_.DoubleClicked(table_.id, row.name);
             break;
         default: break;
     }
@@ -448,12 +466,6 @@ void Win32Form::FrameFocusedButton() {
                          TRUE);
         }
     }
-}
-
-void Win32Form::PressFocusedButton() {
-    HWND focus = GetFocus();
-    const ControlRow* row = RowOf(focus);
-    if (row && row->kind == ControlKind::Button) SendMessageW(focus, BM_CLICK, 0, 0);
 }
 
 const ControlRow* Win32Form::RowOf(HWND control) const {
@@ -621,6 +633,54 @@ void Win32Form::FillList(HWND list, const ControlRow& row) {
     SendMessageW(list, LB_SETHORIZONTALEXTENT,
                  static_cast<WPARAM>(widest + 2 * GetSystemMetrics(SM_CXEDGE)), 0);
     SendMessageW(list, LB_SETTOPINDEX, 0, 0);
+}
+
+void Win32Form::DrawDirectoryEntry(const DRAWITEMSTRUCT& item) const {
+    const HDC dc = item.hDC;
+    RECT area = item.rcItem;
+    if (item.itemID >= tree_.size()) {
+        if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &area);
+        return;
+    }
+    const DirectoryEntry& entry = tree_[item.itemID];
+    const bool selected = (item.itemState & ODS_SELECTED) != 0;
+    FillRect(dc, &area, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+
+    // A folder, open for the current directory and its ancestors, indented
+    // by its depth in the tree.
+    const int height = area.bottom - area.top;
+    const int folderWidth = height - 2;
+    const int folderHeight = height * 5 / 8;
+    const int left = area.left + 2 + entry.depth * (height / 2);
+    const int top = area.top + (height - folderHeight) / 2;
+    const HGDIOBJ brush = GetStockObject(DC_BRUSH);
+    const HGDIOBJ pen = GetStockObject(DC_PEN);
+    const HGDIOBJ oldBrush = SelectObject(dc, brush);
+    const HGDIOBJ oldPen = SelectObject(dc, pen);
+    SetDCPenColor(dc, RGB(128, 96, 0));
+    SetDCBrushColor(dc, RGB(240, 200, 80));
+    const int tab = folderWidth / 3;
+    Rectangle(dc, left, top - 2, left + tab + 1, top + 1);
+    Rectangle(dc, left, top, left + folderWidth, top + folderHeight);
+    if (entry.open) {
+        SetDCBrushColor(dc, RGB(255, 236, 150));
+        const POINT lid[] = {{left + 3, top + 3},
+                             {left + folderWidth + 1, top + 3},
+                             {left + folderWidth - 2, top + folderHeight - 1},
+                             {left, top + folderHeight - 1}};
+        Polygon(dc, lid, static_cast<int>(std::size(lid)));
+    }
+    SelectObject(dc, oldPen);
+    SelectObject(dc, oldBrush);
+
+    RECT text = area;
+    text.left = left + folderWidth + 4;
+    const std::wstring name = Widen(entry.name);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+    DrawTextW(dc, name.c_str(), static_cast<int>(name.size()), &text,
+              DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    if (item.itemState & ODS_FOCUS) DrawFocusRect(dc, &area);
 }
 
 }  // namespace quellmark

@@ -1,0 +1,106 @@
+// Quellmark's windows as one session over any renderer: which forms are open,
+// what their keys, lists and close boxes do, which window a message box
+// belongs to, the order in which the windows close, and one input at a time
+// while an operation or a message box holds them. It is the main window's
+// view for the operations and the host of the controller's forms; a
+// renderer only draws and reports (form_renderer.h).
+#pragma once
+
+#include <array>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ops/directory_listing.h"
+#include "ops/main_window_view.h"
+#include "ui/file_lists.h"
+#include "ui/form_renderer.h"
+#include "ui/ui_controller.h"
+
+namespace quellmark {
+
+class FormSession final : public MainWindowView, public FormHost, private FormEvents {
+public:
+    // The snapshot dialogs list `listing` and start at `startDirectory`,
+    // whatever the process's current directory is later.
+    FormSession(FormRenderer& renderer, DirectoryListing& listing, std::string startDirectory);
+    ~FormSession() override;
+
+    FormSession(const FormSession&) = delete;
+    FormSession& operator=(const FormSession&) = delete;
+
+    // Creates the main window, lets `controller` choose the version before
+    // the window is first shown, and shows it; false when it cannot be made.
+    bool Start(UiController& controller);
+
+    // MainWindowView
+    void SetNameBox(int slot, std::u16string_view text) override;
+    void SetStatusLabel(StatusLabel label, std::string_view ansiText) override;
+    // Byte for byte what the label was given, up to its first NUL.
+    std::string StatusLabelText(StatusLabel label) const override;
+    // Also FormHost's. Over the active window when it is one of the
+    // program's; otherwise over an open snapshot dialog, which holds the main
+    // window disabled, or the main window.
+    void ShowMessage(std::string_view prompt, std::string_view title) override;
+    void CloseDialog() override;
+
+    // FormHost
+    void OpenForm(FormId form) override;
+    void CloseForm(FormId form) override;
+    bool IsFormOpen(FormId form) const override;
+    void ShowSelectedOption(std::string_view optionName) override;
+    // The dialogs, About, Help and the main window close, then the loop ends.
+    void EndProgram() override;
+    std::string ListedDirectory(FormId form) const override;
+    std::string SelectedFileName(FormId form) const override;
+    std::string ControlText(FormId form, std::string_view controlName) const override;
+    void SetControlText(FormId form, std::string_view controlName, std::string_view text) override;
+
+private:
+    struct Open {
+        const FormTable* table = nullptr;
+        std::unique_ptr<RenderedForm> window;
+        std::unique_ptr<SnapshotFileLists> lists;  // the snapshot dialogs'
+        bool enabled = true;
+        bool shown = false;
+        std::string startProblem;  // met by the lists before the window showed
+    };
+    class Handling;
+    class Holding;
+
+    // FormEvents
+    void Clicked(FormId form, std::string_view control) override;
+    void DoubleClicked(FormId form, std::string_view control) override;
+    void SelectionChanged(FormId form, std::string_view control) override;
+    void TextChanged(FormId form, std::string_view control, std::string_view text) override;
+    bool KeyPressed(FormId form, std::string_view focused, FormKey key) override;
+    void CloseBoxPressed(FormId form) override;
+    void Settled() override;
+
+    Open& Slot(FormId form) { return forms_[static_cast<std::size_t>(form)]; }
+    const Open& Slot(FormId form) const { return forms_[static_cast<std::size_t>(form)]; }
+    Open* OpenSlot(FormId form);
+    const Open* OpenSlot(FormId form) const;
+    // Input the user may give `form` now: none while an operation or a
+    // message box holds the windows, none to a disabled window.
+    bool TakesInput(FormId form) const;
+    Open* Create(FormId form);
+    void MoveInOptionGroup(FormId form, std::string_view focused, bool forward);
+    void ReportListProblem(const std::string& problem);
+
+    FormRenderer& renderer_;
+    DirectoryListing& listing_;
+    std::string startDirectory_;
+    UiController* controller_ = nullptr;
+    std::array<Open, 5> forms_;
+    std::array<std::string, 2> statusTexts_;  // Label14's and Label15's
+    // Windows closed while events were being handled; they go once the
+    // renderer has settled, since it may still be inside one of them.
+    std::vector<Open> closed_;
+    int handling_ = 0;    // events being handled, nested
+    bool holding_ = false;  // an operation or a message box holds the windows
+    bool ending_ = false;
+};
+
+}  // namespace quellmark

@@ -1,0 +1,327 @@
+// The windows' behaviour written once, over a renderer that draws nothing:
+// the option group's arrows and tab stop, Enter and Escape, the order in
+// which the windows close, a window closed by its own handler, input held
+// back while an operation or a message box runs, and where the snapshot
+// dialogs' lists go when a drive or a directory cannot be read.
+#include "ui/form_session.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "fake_level.h"
+#include "fake_platform.h"
+#include "fake_renderer.h"
+#include "fake_snapshot_files.h"
+#include "ops/operations.h"
+#include "ui/forms.h"
+#include "ui/ui_controller.h"
+
+namespace quellmark {
+namespace {
+
+using testing::FakeForm;
+using testing::FakeListing;
+using testing::FakePlatform;
+using testing::FakeRenderer;
+
+// Runs `onSector` at every sector of a long operation, as a user clicking
+// meanwhile.
+class HookedProgress final : public OperationProgress {
+public:
+    void Begin() override {}
+    void Advance() override {
+        if (onSector) onSector();
+    }
+    void End() override {}
+
+    std::function<void()> onSector;
+};
+
+class FormSessionTest : public ::testing::Test {
+protected:
+    FormSessionTest() {
+        listing.drives = {"c:", "q:", "r:"};
+        listing.driveDirectories = {{"q:", "Q:\\"}, {"r:", "R:\\"}};
+        listing.directories["C:\\"] = {{"games"}, {}, {}};
+        listing.directories["C:\\games"] = {{"old", "maps"}, {"b.snp", "a.snp", "notes.txt"}, {}};
+        listing.directories["C:\\games\\maps"] = {{}, {"oasis.snp"}, {}};
+        listing.directories["C:\\games\\old"] = {{}, {}, {}};
+        listing.directories["Q:\\"] = {};
+        EXPECT_TRUE(session.Start(controller));
+        renderer.log.clear();
+    }
+
+    FakeForm& Window(FormId form) { return renderer.Form(form); }
+    FakeForm& Main() { return Window(FormId::Form1); }
+    FakeForm& OpenDialog(FormId dialog) {
+        Main().Click(dialog == FormId::Form4 ? "Command13" : "Command12");
+        return Window(dialog);
+    }
+    std::vector<std::string> Prompts() const {
+        std::vector<std::string> prompts;
+        for (const auto& message : renderer.messages) prompts.push_back(message.prompt);
+        return prompts;
+    }
+    // The game of the active version, running a level of `sectors`.
+    void StartGame(std::int32_t sectors) {
+        const std::uint32_t pid =
+            platform.StartProcess(std::string(operations.ActiveProfile().windowTitle));
+        level.emplace(platform.Process(pid), operations.ActiveProfile(), sectors, "oasis.jkl",
+                      static_cast<std::uint32_t>(sectors));
+    }
+
+    FakePlatform platform;
+    GameAccess game{platform};
+    testing::FakeSnapshotFiles files;
+    HookedProgress progress;
+    FakeRenderer renderer;
+    FakeListing listing;
+    FormSession session{renderer, listing, "C:\\games"};
+    Operations operations{game, session, files, progress};
+    UiController controller{operations, session};
+    std::optional<testing::FakeLevel> level;
+};
+
+TEST_F(FormSessionTest, ArrowsMoveTheOptionGroupAndOnlyTheSelectedOptionIsATabStop) {
+    FakeForm& main = Main();
+    auto expectSelected = [&](const std::string& option, GameVersion version) {
+        for (const char* name : {"Option1", "Option2", "Option3"}) {
+            EXPECT_EQ(main.checked[name], name == option) << name;
+            EXPECT_EQ(main.tabStops[name], name == option) << name;
+        }
+        EXPECT_EQ(main.focus, option);
+        EXPECT_EQ(operations.ActiveProfile().version, version) << option;
+    };
+    EXPECT_TRUE(main.checked["Option1"]);
+    EXPECT_TRUE(main.tabStops["Option1"]);
+    EXPECT_FALSE(main.tabStops["Option2"]);
+
+    main.Focus("Option1");
+    const struct {
+        FormKey key;
+        const char* selected;
+        GameVersion version;
+    } presses[] = {
+        {FormKey::Down, "Option2", GameVersion::JkV101}, {FormKey::Right, "Option3", GameVersion::Mots},
+        {FormKey::Down, "Option1", GameVersion::JkV100}, {FormKey::Up, "Option3", GameVersion::Mots},
+        {FormKey::Left, "Option2", GameVersion::JkV101},
+    };
+    for (const auto& press : presses) {
+        EXPECT_TRUE(main.Press(press.key));
+        expectSelected(press.selected, press.version);
+    }
+
+    // Anywhere else the arrows are the control's own.
+    main.Focus("Text1");
+    EXPECT_FALSE(main.Press(FormKey::Down));
+    EXPECT_EQ(main.focus, "Text1");
+    EXPECT_TRUE(main.checked["Option2"]);
+}
+
+TEST_F(FormSessionTest, EnterPressesOnlyTheFocusedButtonAndEscapeNothing) {
+    FakeForm& main = Main();
+    main.Focus("Text1");
+    EXPECT_TRUE(main.Press(FormKey::Enter));
+    EXPECT_TRUE(main.Press(FormKey::Escape));
+    EXPECT_TRUE(renderer.log.empty());
+    EXPECT_TRUE(renderer.messages.empty());
+
+    main.Focus("Command15");
+    EXPECT_TRUE(main.Press(FormKey::Enter));
+    EXPECT_TRUE(renderer.IsOpen(FormId::Form3));
+
+    // A dialog's Escape neither cancels nor closes; Enter on the directory
+    // list opens its entry; on the name box it saves nothing.
+    FakeForm& save = OpenDialog(FormId::Form5);
+    save.Focus("Text1");
+    EXPECT_TRUE(save.Press(FormKey::Escape));
+    save.Type("Text1", "mine.snp");
+    EXPECT_TRUE(save.Press(FormKey::Enter));
+    EXPECT_TRUE(renderer.IsOpen(FormId::Form5));
+    EXPECT_TRUE(files.writes.empty());
+    save.Focus("Dir1");
+    save.SelectItem("Dir1", 2);  // C:\, games, then maps before old
+    EXPECT_EQ(save.SelectedText("Dir1"), "maps");
+    EXPECT_TRUE(save.Press(FormKey::Enter));
+    EXPECT_EQ(session.ListedDirectory(FormId::Form5), "C:\\games\\maps");
+    EXPECT_EQ(save.items["File1"], std::vector<std::string>{"oasis.snp"});
+    EXPECT_TRUE(renderer.messages.empty());
+}
+
+TEST_F(FormSessionTest, TheMainWindowsCloseBoxClosesAboutThenHelpThenEnds) {
+    Main().Click("Command15");
+    Main().Click("mnuAbout2");
+    renderer.log.clear();
+    Main().PressCloseBox();
+    EXPECT_EQ(renderer.log, (std::vector<std::string>{"destroy Form2", "destroy Form3",
+                                                      "destroy Form1", "quit", "free Form2",
+                                                      "free Form3", "free Form1"}));
+
+    EXPECT_TRUE(renderer.faults.empty()) << renderer.faults.front();
+}
+
+TEST_F(FormSessionTest, ExitClosesAnOpenDialogFirstAndAnotherWindowsCloseBoxOnlyThatWindow) {
+    Main().Click("Command15");
+    Window(FormId::Form3).PressCloseBox();
+    EXPECT_FALSE(renderer.IsOpen(FormId::Form3));
+    EXPECT_TRUE(renderer.IsOpen(FormId::Form1));
+
+    Main().Click("mnuAbout2");
+    OpenDialog(FormId::Form4);
+    renderer.log.clear();
+    // The menu of a disabled main window takes no command, a posted one
+    // included; the dialog's close box enables it again.
+    Main().Click("mnuExit");
+    EXPECT_TRUE(renderer.log.empty());
+    EXPECT_FALSE(Main().enabled);
+    Window(FormId::Form4).PressCloseBox();
+    EXPECT_TRUE(Main().enabled);
+    renderer.log.clear();
+    Main().Click("mnuExit");
+    EXPECT_EQ(renderer.log, (std::vector<std::string>{"destroy Form2", "destroy Form1", "quit",
+                                                      "free Form2", "free Form1"}));
+}
+
+// A window that its own handler closes leaves the screen at once but stays in
+// memory until the handler has returned, as the renderer is still inside it.
+TEST_F(FormSessionTest, AWindowClosedByItsOwnHandlerGoesOnceTheHandlerReturns) {
+    Main().Click("Command15");
+    renderer.log.clear();
+    Window(FormId::Form3).Click("Command1");
+    EXPECT_EQ(renderer.log, (std::vector<std::string>{"destroy Form3", "free Form3"}));
+
+    // After a load, the dialog is gone before the success message shows.
+    files.files["C:\\games\\a.snp"] = std::vector<std::uint8_t>(58, 0);
+    files.files["C:\\games\\a.snp"][4] = 21;
+    FakeForm& load = OpenDialog(FormId::Form4);
+    renderer.log.clear();
+    load.Choose("File1", "a.snp");
+    load.DoubleClick("File1");
+    EXPECT_EQ(renderer.log,
+              (std::vector<std::string>{"destroy Form4", "message over Form1", "free Form4"}));
+    EXPECT_EQ(Prompts(), std::vector<std::string>{"C:\\GAMES\\A.SNP Loaded Successfully"});
+    EXPECT_TRUE(renderer.faults.empty()) << renderer.faults.front();
+}
+
+TEST_F(FormSessionTest, InputIsDroppedWhileAMessageBoxOrAnOperationHoldsTheWindows) {
+    Main().Click("Command15");
+    auto userActs = [&] {
+        Main().Click("Command10");
+        Main().Click("Option3");
+        Main().Click("mnuExit");
+        Main().Focus("Command13");
+        EXPECT_TRUE(Main().Press(FormKey::Enter));
+        Main().PressCloseBox();
+        Window(FormId::Form3).Click("Command1");
+    };
+    int messagesSeen = 0;
+    renderer.whileMessage = [&] {
+        ++messagesSeen;
+        userActs();
+    };
+    renderer.log.clear();
+    renderer.active = FormId::Form1;  // the user clicks into the main window
+    Main().Click("Command10");  // no snapshot: one message
+    EXPECT_EQ(messagesSeen, 1);
+    EXPECT_EQ(Prompts(), std::vector<std::string>{"No Snapshot Loaded or Taken!"});
+    EXPECT_EQ(renderer.log, std::vector<std::string>{"message over Form1"});
+    EXPECT_EQ(operations.ActiveProfile().version, GameVersion::JkV100);
+
+    // A long take: clicks between its sectors start nothing.
+    renderer.whileMessage = nullptr;
+    StartGame(40);
+    int sectorsSeen = 0;
+    progress.onSector = [&] {
+        ++sectorsSeen;
+        userActs();
+    };
+    renderer.log.clear();
+    Main().Click("Command9");
+    EXPECT_EQ(sectorsSeen, 40);
+    EXPECT_TRUE(operations.snapshotPresent());
+    EXPECT_TRUE(renderer.log.empty());
+    EXPECT_EQ(renderer.messages.size(), 1u);
+    EXPECT_EQ(operations.ActiveProfile().version, GameVersion::JkV100);
+
+    // Once it has returned, the next click runs again.
+    progress.onSector = nullptr;
+    Main().Click("Option3");
+    EXPECT_EQ(operations.ActiveProfile().version, GameVersion::Mots);
+}
+
+TEST_F(FormSessionTest, ADialogListsTheStartDirectorySortedAndFiltered) {
+    FakeForm& load = OpenDialog(FormId::Form4);
+    EXPECT_EQ(load.items["Drive1"], (std::vector<std::string>{"c:", "q:", "r:"}));
+    EXPECT_EQ(load.SelectedText("Drive1"), "c:");
+    EXPECT_EQ(load.items["Dir1"], (std::vector<std::string>{"C:\\", "games", "maps", "old"}));
+    EXPECT_EQ(load.SelectedText("Dir1"), "games");
+    EXPECT_EQ(load.items["File1"], (std::vector<std::string>{"a.snp", "b.snp"}));
+    EXPECT_EQ(load.SelectedItem("File1"), -1);
+    EXPECT_EQ(load.focus, "Dir1");
+
+    // A click on a file shows it in the name box; a double-click on a
+    // directory opens it, its drive's list follows.
+    load.Choose("File1", "b.snp");
+    EXPECT_EQ(load.Text("Text1"), "b.snp");
+    load.SelectItem("Dir1", 0);
+    load.DoubleClick("Dir1");
+    EXPECT_EQ(session.ListedDirectory(FormId::Form4), "C:\\");
+    EXPECT_EQ(load.items["Dir1"], (std::vector<std::string>{"C:\\", "games"}));
+    load.Choose("Drive1", "q:");
+    EXPECT_EQ(session.ListedDirectory(FormId::Form4), "Q:\\");
+    EXPECT_TRUE(renderer.messages.empty());
+}
+
+// A drive or directory that cannot be read is said so over the dialog, and
+// the lists stay on the last one that could be.
+TEST_F(FormSessionTest, TheListsStayOnTheLastGoodDirectoryWhenOneCannotBeRead) {
+    FakeForm& save = OpenDialog(FormId::Form5);
+    save.Choose("Drive1", "r:");
+    ASSERT_EQ(renderer.messages.size(), 1u);
+    EXPECT_EQ(renderer.messages[0].title, "ERROR");
+    EXPECT_EQ(renderer.messages[0].owner, "Form5");
+    EXPECT_EQ(renderer.messages[0].prompt,
+              "Drive r: cannot be read (The system cannot find the path specified). The lists "
+              "stay on C:\\games.");
+    EXPECT_EQ(save.SelectedText("Drive1"), "c:");
+    EXPECT_EQ(session.ListedDirectory(FormId::Form5), "C:\\games");
+
+    // A directory that vanished after it was listed.
+    listing.directories.erase("C:\\games\\old");
+    save.SelectItem("Dir1", 3);
+    save.DoubleClick("Dir1");
+    ASSERT_EQ(renderer.messages.size(), 2u);
+    EXPECT_EQ(renderer.messages[1].prompt,
+              "Directory C:\\games\\old cannot be read (The system cannot find the path "
+              "specified). The lists stay on C:\\games.");
+    EXPECT_EQ(save.SelectedText("Dir1"), "games");
+    EXPECT_EQ(save.items["File1"], (std::vector<std::string>{"a.snp", "b.snp"}));
+
+    // Clicks while the message is open are held back.
+    renderer.whileMessage = [&] { save.Click("Command2"); };
+    save.Choose("Drive1", "r:");
+    EXPECT_TRUE(renderer.IsOpen(FormId::Form5));
+}
+
+TEST_F(FormSessionTest, AStartDirectoryThatIsGoneFallsBackToItsNearestAncestorOnce) {
+    FormSession other(renderer, listing, "C:\\games\\gone\\deeper");
+    Operations otherOperations(game, other, files);
+    UiController otherController(otherOperations, other);
+    ASSERT_TRUE(other.Start(otherController));
+    renderer.log.clear();
+    renderer.Form(FormId::Form1).Click("Command13");
+    EXPECT_EQ(other.ListedDirectory(FormId::Form4), "C:\\games");
+    ASSERT_EQ(renderer.messages.size(), 1u);
+    EXPECT_EQ(renderer.messages[0].prompt,
+              "Directory C:\\games\\gone\\deeper cannot be read (The system cannot find the path "
+              "specified). The lists show C:\\games instead.");
+    EXPECT_EQ(renderer.messages[0].owner, "Form4");
+    EXPECT_EQ(renderer.log, (std::vector<std::string>{"create Form4", "show Form4",
+                                                      "message over Form4"}));
+}
+
+}  // namespace
+}  // namespace quellmark
