@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ops/path_rules.h"
+
 namespace quellmark {
 
 struct DirectoryContents {
@@ -18,6 +20,10 @@ struct DirectoryContents {
 class DirectoryListing {
 public:
     virtual ~DirectoryListing() = default;
+
+    // How the paths of this listing are written. Windows' rules unless a
+    // platform says otherwise.
+    virtual PathRules Paths() const { return kWindowsPaths; }
 
     // The drives a user can pick, as the drive list shows them ("c:").
     virtual std::vector<std::string> Drives() = 0;

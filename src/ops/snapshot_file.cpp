@@ -13,9 +13,10 @@ constexpr std::string_view kNoFileSelectedMessage = "No File Selected.";
 
 }  // namespace
 
-std::string SnapshotPath(std::string_view directory, std::string_view fileName) {
+std::string SnapshotPath(const PathRules& rules, std::string_view directory,
+                         std::string_view fileName) {
     std::string path(directory);
-    path += '\\';
+    path += rules.separator;
     path += fileName;
     return path;
 }
@@ -26,7 +27,7 @@ void SaveSnapshotFile(MainWindowView& view, SnapshotFiles& files, const HeldSnap
         view.ShowMessage(kNoSnapshotMessage, kErrorTitle);
         return;
     }
-    const std::string path = SnapshotPath(directory, fileName);
+    const std::string path = SnapshotPath(files.Paths(), directory, fileName);
     const SnapshotEncoding encoding = EncodeSnapshot(held.snapshot);
     if (!encoding.ok) {
         view.ShowMessage("Could not save " + path + ": " + encoding.problem + ".", kErrorTitle);
@@ -47,7 +48,7 @@ void LoadSnapshotFile(GameAccess& game, MainWindowView& view, SnapshotFiles& fil
         view.ShowMessage(kNoFileSelectedMessage, kErrorTitle);
         return;
     }
-    const std::string path = SnapshotPath(directory, fileName);
+    const std::string path = SnapshotPath(files.Paths(), directory, fileName);
     const FileReadResult read = files.ReadWholeFile(path, kMaxSnapshotFileSize);
     if (!read.ok) {
         view.ShowMessage("Could not load " + path + ": " + read.reason + ".", kErrorTitle);

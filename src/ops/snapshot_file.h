@@ -8,13 +8,16 @@
 #include "game/game_access.h"
 #include "ops/level_snapshot.h"
 #include "ops/main_window_view.h"
+#include "ops/path_rules.h"
 #include "ops/snapshot_files.h"
 
 namespace quellmark {
 
-// `directory` + "\" + `fileName`, joined as they stand: a drive's root already
-// ends in a backslash, and the path then holds two in a row.
-std::string SnapshotPath(std::string_view directory, std::string_view fileName);
+// `directory`, the rules' separator ("\" on Windows, "/" on POSIX) and
+// `fileName`, joined as they stand: a root already ends in the separator, and
+// the path then holds two in a row ("C:\\oasis.snp", "//oasis.snp").
+std::string SnapshotPath(const PathRules& rules, std::string_view directory,
+                         std::string_view fileName);
 
 // On success closes the calling dialog, then shows the path in capitals with
 // " Saved Successfully". Every refusal leaves the dialog open and any existing

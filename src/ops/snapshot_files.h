@@ -1,6 +1,6 @@
 // Whole-file access for snapshot files. The operations join the path as the
-// dialogs give it, `directory` + "\" + `fileName`; each platform maps that path
-// to its own files.
+// dialogs give it, `directory`, the separator of the platform's PathRules and
+// `fileName`; the path reaches the platform's files as it stands.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "ops/path_rules.h"
 
 namespace quellmark {
 
@@ -36,6 +38,10 @@ public:
     // behind either way.
     virtual FileWriteResult WriteWholeFile(std::string_view path,
                                            std::span<const std::uint8_t> bytes) = 0;
+
+    // How the paths that these files take are written. Windows' rules unless
+    // a platform says otherwise.
+    virtual PathRules Paths() const { return kWindowsPaths; }
 
     // `path` in capital letters by the system's own rules for its text, as the
     // success messages show it. This default knows the ASCII letters only.

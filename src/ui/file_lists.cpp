@@ -10,8 +10,6 @@ namespace {
 
 char FoldCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
 bool IsDriveLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 }  // namespace
@@ -55,11 +53,12 @@ void SortIgnoringCase(std::vector<std::string>& names) {
     });
 }
 
-std::size_t RootLength(std::string_view path) {
+std::size_t RootLength(const PathRules& rules, std::string_view path) {
+    if (rules.roots == PathRules::Roots::Slash) return !path.empty() && path[0] == '/' ? 1 : 0;
     if (path.size() >= 2 && IsDriveLetter(path[0]) && path[1] == ':') {
-        return path.size() >= 3 && IsSeparator(path[2]) ? 3 : 2;
+        return path.size() >= 3 && rules.IsSeparator(path[2]) ? 3 : 2;
     }
-    if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
+    if (path.size() >= 2 && rules.IsSeparator(path[0]) && rules.IsSeparator(path[1])) {
         // \\server\share\ : the separator after the share ends the root.
         std::size_t at = path.find_first_of("\\/", 2);
         if (at == std::string_view::npos) return path.size();
@@ -69,49 +68,77 @@ std::size_t RootLength(std::string_view path) {
     return 0;
 }
 
-std::string ListedDirectoryForm(std::string_view path) {
-    std::string listed(path);
-    std::replace(listed.begin(), listed.end(), '/', '\\');
-    if (listed.size() == 2 && RootLength(listed) == 2) listed += '\\';
-    const std::size_t root = RootLength(listed);
-    while (listed.size() > root && listed.back() == '\\') listed.pop_back();
-    if (root > 0 && listed.size() == root && listed.back() != '\\') listed += '\\';
+std::string ListedDirectoryForm(const PathRules& rules, std::string_view path) {
+    const char separator = rules.separator;
+    std::string listed;
+    listed.reserve(path.size());
+    for (char c : path) {
+        if (!rules.IsSeparator(c)) {
+            listed += c;
+        } else if (rules.roots == PathRules::Roots::Drives || listed.empty() ||
+                   listed.back() != separator) {
+            listed += separator;
+        }
+    }
+    if (listed.size() == 2 && RootLength(rules, listed) == 2) listed += separator;
+    const std::size_t root = RootLength(rules, listed);
+    while (listed.size() > root && listed.back() == separator) listed.pop_back();
+    if (root > 0 && listed.size() == root && listed.back() != separator) listed += separator;
     return listed;
 }
 
-std::string ParentDirectory(std::string_view directory) {
-    const std::string listed = ListedDirectoryForm(directory);
-    const std::size_t root = RootLength(listed);
-    const std::size_t last = listed.rfind('\\');
+std::string ParentDirectory(const PathRules& rules, std::string_view directory) {
+    const std::string listed = ListedDirectoryForm(rules, directory);
+    const std::size_t root = RootLength(rules, listed);
+    const std::size_t last = listed.rfind(rules.separator);
     if (listed.size() <= root || last == std::string::npos) return listed;
-    return ListedDirectoryForm(std::string_view(listed).substr(0, std::max(last, root)));
+    return ListedDirectoryForm(rules, std::string_view(listed).substr(0, std::max(last, root)));
 }
 
-std::string SubdirectoryPath(std::string_view directory, std::string_view name) {
+std::string SubdirectoryPath(const PathRules& rules, std::string_view directory,
+                             std::string_view name) {
     std::string path(directory);
-    if (!path.empty() && path.back() != '\\') path += '\\';
+    if (!path.empty() && path.back() != rules.separator) path += rules.separator;
     path += name;
     return path;
 }
 
-std::string DriveOf(std::string_view path) {
-    if (path.size() >= 2 && IsDriveLetter(path[0]) && path[1] == ':') {
-        return std::string(path.substr(0, 2));
+int DriveIndex(const PathRules& rules, std::span<const std::string> drives,
+               std::string_view path) {
+    auto same = [&](std::string_view a, std::string_view b) {
+        return rules.IgnoresCase() ? SameIgnoringCase(a, b) : a == b;
+    };
+    int found = -1;
+    std::size_t foundLength = 0;
+    for (std::size_t i = 0; i < drives.size(); ++i) {
+        std::string_view drive = drives[i];
+        // A root's own separator, as in "/" or "C:\", belongs to what it holds.
+        while (drive.size() > 1 && rules.IsSeparator(drive.back())) drive.remove_suffix(1);
+        if (drive.empty() || path.size() < drive.size() ||
+            !same(path.substr(0, drive.size()), drive)) {
+            continue;
+        }
+        const bool holds = path.size() == drive.size() || rules.IsSeparator(drive.back()) ||
+                           rules.IsSeparator(path[drive.size()]);
+        if (holds && (found < 0 || drive.size() > foundLength)) {
+            found = static_cast<int>(i);
+            foundLength = drive.size();
+        }
     }
-    return {};
+    return found;
 }
 
-std::vector<DirectoryEntry> DirectoryTree(std::string_view directory,
+std::vector<DirectoryEntry> DirectoryTree(const PathRules& rules, std::string_view directory,
                                           std::span<const std::string> subdirectories) {
     std::vector<DirectoryEntry> entries;
-    const std::size_t root = RootLength(directory);
+    const std::size_t root = RootLength(rules, directory);
     if (root > 0) {
-        const std::string rootPath = ListedDirectoryForm(directory.substr(0, root));
+        const std::string rootPath = ListedDirectoryForm(rules, directory.substr(0, root));
         entries.push_back({rootPath, rootPath, 0, true});
     }
     std::size_t at = root;
     while (at < directory.size()) {
-        std::size_t end = directory.find('\\', at);
+        std::size_t end = directory.find(rules.separator, at);
         if (end == std::string_view::npos) end = directory.size();
         if (end > at) {
             entries.push_back({std::string(directory.substr(at, end - at)),
@@ -122,7 +149,7 @@ std::vector<DirectoryEntry> DirectoryTree(std::string_view directory,
     }
     const int depth = static_cast<int>(entries.size());
     for (const std::string& name : subdirectories) {
-        entries.push_back({name, SubdirectoryPath(directory, name), depth, false});
+        entries.push_back({name, SubdirectoryPath(rules, directory, name), depth, false});
     }
     return entries;
 }
@@ -130,7 +157,7 @@ std::vector<DirectoryEntry> DirectoryTree(std::string_view directory,
 SnapshotFileLists::SnapshotFileLists(const FormTable& table, RenderedForm& form,
                                      DirectoryListing& listing,
                                      std::function<void(const std::string& problem)> reportProblem)
-    : form_(form), listing_(listing), reportProblem_(std::move(reportProblem)) {
+    : form_(form), listing_(listing), rules_(listing.Paths()), reportProblem_(std::move(reportProblem)) {
     for (const ControlRow& row : table.controls) {
         if (row.kind == ControlKind::DriveList) driveList_ = row.name;
         if (row.kind == ControlKind::DirectoryList) directoryList_ = row.name;
@@ -153,14 +180,14 @@ bool SnapshotFileLists::Serve(const FormTable& table) {
 std::string SnapshotFileLists::Start(std::string_view directory) {
     drives_ = listing_.Drives();
     form_.SetItems(driveList_, drives_);
-    std::string candidate = ListedDirectoryForm(directory);
+    std::string candidate = ListedDirectoryForm(rules_, directory);
     std::string problem;
     Listing listing = Read(candidate);
     while (!listing.problem.empty()) {
         if (problem.empty()) {
             problem = "Directory " + candidate + " cannot be read (" + listing.problem + ").";
         }
-        const std::string parent = ParentDirectory(candidate);
+        const std::string parent = ParentDirectory(rules_, candidate);
         if (parent == candidate) {
             listing = Listing{};
             break;
@@ -181,9 +208,9 @@ std::string SnapshotFileLists::SelectedFileName() const {
 void SnapshotFileLists::DriveChosen() {
     const int index = form_.SelectedItem(driveList_);
     if (index < 0 || static_cast<std::size_t>(index) >= drives_.size()) return;
+    if (index == DriveIndex(rules_, drives_, directory_)) return;
     const std::string& drive = drives_[static_cast<std::size_t>(index)];
-    if (SameIgnoringCase(drive, DriveOf(directory_))) return;
-    MoveTo(ListedDirectoryForm(listing_.DriveDirectory(drive)), "Drive " + drive);
+    MoveTo(ListedDirectoryForm(rules_, listing_.DriveDirectory(drive)), "Drive " + drive);
 }
 
 void SnapshotFileLists::OpenSelectedDirectory() {
@@ -221,7 +248,7 @@ void SnapshotFileLists::MoveTo(const std::string& directory, std::string_view wh
 
 void SnapshotFileLists::Show(const std::string& directory, const Listing& listing) {
     directory_ = directory;
-    entries_ = DirectoryTree(directory_, listing.subdirectories);
+    entries_ = DirectoryTree(rules_, directory_, listing.subdirectories);
     form_.SetTree(directoryList_, entries_);
     files_ = listing.files;
     form_.SetItems(fileList_, files_);
@@ -236,12 +263,7 @@ void SnapshotFileLists::ShowSelections() {
         if (entries_[i].open) current = static_cast<int>(i);
     }
     form_.SelectItem(directoryList_, current);
-    const std::string drive = DriveOf(directory_);
-    int chosen = -1;
-    for (std::size_t i = 0; i < drives_.size(); ++i) {
-        if (SameIgnoringCase(drives_[i], drive)) chosen = static_cast<int>(i);
-    }
-    form_.SelectItem(driveList_, chosen);
+    form_.SelectItem(driveList_, DriveIndex(rules_, drives_, directory_));
 }
 
 }  // namespace quellmark

@@ -1,8 +1,9 @@
 // The portable half of the snapshot dialogs' linked drive, directory and file
 // lists: which names a file list shows, the entries of a directory list, and
 // the directories they stand for. Paths are Windows paths in 8-bit text, as
-// the snapshot files take them: a drive root ends in "\" ("C:\"), any other
-// directory does not ("C:\GAMES\JK").
+// the snapshot files take them, written by the listing's PathRules: a root
+// ends in the separator ("C:\", "/"), any other directory does not
+// ("C:\GAMES\JK", "/home/u/snp").
 #pragma once
 
 #include <functional>
@@ -27,28 +28,34 @@ bool SameIgnoringCase(std::string_view a, std::string_view b);
 // Ignoring ASCII case; names equal but for case in their own order.
 void SortIgnoringCase(std::vector<std::string>& names);
 
-// The length of the root of `path`: "C:\" (3), "\\server\share\" (up to and
-// including the backslash after the share), or 0 when it has none.
-std::size_t RootLength(std::string_view path);
+// The length of the root of `path`. Drives: "C:\" (3), "\\server\share\" (up
+// to and including the backslash after the share); Slash: "/" (1). 0 when
+// it has none.
+std::size_t RootLength(const PathRules& rules, std::string_view path);
 
-// `path` as a directory list reports it: backslashes for slashes, no
-// trailing backslash except after a root, and a drive root for a bare "C:".
-std::string ListedDirectoryForm(std::string_view path);
+// `path` as a directory list reports it: no separator at its end except after
+// a root. Drives: backslashes for slashes, and a drive root for a bare "C:".
+// Slash: runs of "/" taken as one.
+std::string ListedDirectoryForm(const PathRules& rules, std::string_view path);
 
 // The directory that holds `directory`; a root is its own.
-std::string ParentDirectory(std::string_view directory);
+std::string ParentDirectory(const PathRules& rules, std::string_view directory);
 
 // The directory `name` inside `directory`.
-std::string SubdirectoryPath(std::string_view directory, std::string_view name);
+std::string SubdirectoryPath(const PathRules& rules, std::string_view directory,
+                             std::string_view name);
 
-// "C:" for a path on drive C (the letter as the path has it), "" for none.
-std::string DriveOf(std::string_view path);
+// The index of the drive in `drives` that holds `path`: the longest one that
+// is `path` or one of its ancestors ("c:" holds "C:\games"; of "/" and
+// "/home/u", "/home/u" holds "/home/u/snp"). -1 for none.
+int DriveIndex(const PathRules& rules, std::span<const std::string> drives,
+               std::string_view path);
 
 // One line of a directory list: the root, an ancestor of the current
 // directory, the current directory itself (all "open"), or one of its
 // subdirectories. `depth` is the indentation: 0 for the root.
 struct DirectoryEntry {
-    std::string name;  // the root as it stands ("C:\"), else the bare name
+    std::string name;  // the root as it stands ("C:\", "/"), else the bare name
     std::string path;
     int depth = 0;
     bool open = false;
@@ -58,8 +65,8 @@ struct DirectoryEntry {
 
 // The lines of the list for `directory` (in ListedDirectoryForm) and its
 // subdirectories, in that order: the root first, the current directory
-// last of the open ones.
-std::vector<DirectoryEntry> DirectoryTree(std::string_view directory,
+// last of the open ones. "/home/u/snp" is "/", "home", "u", "snp".
+std::vector<DirectoryEntry> DirectoryTree(const PathRules& rules, std::string_view directory,
                                           std::span<const std::string> subdirectories);
 
 // A snapshot dialog's linked drive, directory and file lists over the file
@@ -81,7 +88,7 @@ public:
     // ancestor; returns what could not be read, or "" when all was well.
     std::string Start(std::string_view directory);
 
-    // As the directory list reports it: a root ends in "\".
+    // As the directory list reports it: a root ends in the separator.
     const std::string& Directory() const { return directory_; }
     // The file list's selected name, "" when none is selected.
     std::string SelectedFileName() const;
@@ -106,13 +113,14 @@ private:
 
     RenderedForm& form_;
     DirectoryListing& listing_;
+    PathRules rules_;
     std::function<void(const std::string&)> reportProblem_;
     std::string_view driveList_;
     std::string_view directoryList_;
     std::string_view fileList_;
     std::string_view pattern_;
     std::string directory_;
-    std::vector<std::string> drives_;  // as the drive list shows them: "c:"
+    std::vector<std::string> drives_;  // as the drive list shows them: "c:", "/home/u"
     std::vector<DirectoryEntry> entries_;
     std::vector<std::string> files_;
 };

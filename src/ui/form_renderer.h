@@ -4,7 +4,8 @@
 // presses, what a click starts, which window a message box belongs to and
 // when a window goes: all that is the form session's (form_session.h).
 // Controls are named as in their table; text is 8-bit, in the system's code
-// page, except the name boxes' UTF-16.
+// page (UTF-8 on Linux), except the name boxes' UTF-16 and the game's level
+// names in the status labels.
 #pragma once
 
 #include <memory>
@@ -65,6 +66,10 @@ public:
     virtual std::string Text(std::string_view control) const = 0;
     virtual void SetText(std::string_view control, std::string_view text) = 0;
     virtual void SetWideText(std::string_view control, std::u16string_view text) = 0;
+    // A caption of 8-bit text read from the game, in the code page of the
+    // system the game runs on: the system's own on Windows, Windows-1252 in
+    // a Wine process seen from Linux.
+    virtual void SetGameText(std::string_view control, std::string_view text) = 0;
 
     virtual void SetChecked(std::string_view option, bool checked) = 0;
     // Whether Tab stops at the control.

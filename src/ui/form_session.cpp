@@ -210,7 +210,7 @@ void FormSession::SetNameBox(int slot, std::u16string_view text) {
 void FormSession::SetStatusLabel(StatusLabel label, std::string_view ansiText) {
     std::string& held = statusTexts_[StatusIndex(label)];
     held = std::string(CaptionText(ansiText));
-    if (Open* main = OpenSlot(FormId::Form1)) main->window->SetText(StatusLabelName(label), held);
+    if (Open* main = OpenSlot(FormId::Form1)) main->window->SetGameText(StatusLabelName(label), held);
 }
 
 std::string FormSession::StatusLabelText(StatusLabel label) const {

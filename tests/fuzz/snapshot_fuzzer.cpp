@@ -205,7 +205,7 @@ private:
 struct Session {
     explicit Session(std::span<const std::uint8_t> input)
         : platform(kJkV100Profile), game(platform), ops(game, view, files) {
-        files.files[SnapshotPath(kDirectory, kLoadedName)] = Bytes(input.begin(), input.end());
+        files.files[SnapshotPath(kWindowsPaths, kDirectory, kLoadedName)] = Bytes(input.begin(), input.end());
     }
 
     TinyGame platform;
@@ -253,7 +253,7 @@ void CheckLoadThenSave(std::span<const std::uint8_t> input, bool snapshotHeld) {
             "Label14 does not show the loaded name");
 
     session.ops.SaveSnapshotFile(kDirectory, kSavedName);
-    const auto saved = session.files.files.find(SnapshotPath(kDirectory, kSavedName));
+    const auto saved = session.files.files.find(SnapshotPath(kWindowsPaths, kDirectory, kSavedName));
     Require(saved != session.files.files.end(), "a loaded snapshot was not saved");
     const std::size_t decoded = DecodedLength(expected.snapshot);
     Require(saved->second.size() == decoded &&

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <span>
 #include <stdexcept>
@@ -49,6 +50,10 @@ public:
     }
     void SetWideText(std::string_view control, std::u16string_view text) override {
         wideTexts[std::string(control)] = std::u16string(text);
+    }
+    void SetGameText(std::string_view control, std::string_view text) override {
+        texts[std::string(control)] = std::string(text);
+        gameTexts.insert(std::string(control));
     }
     void SetChecked(std::string_view option, bool checked) override {
         this->checked[std::string(option)] = checked;
@@ -114,6 +119,7 @@ public:
     bool destroyed = false;
     std::string focus;
     std::map<std::string, std::string> texts;
+    std::set<std::string> gameTexts;  // the controls given text from the game
     std::map<std::string, std::u16string> wideTexts;
     std::map<std::string, bool> checked;
     std::map<std::string, bool> tabStops;
@@ -218,6 +224,7 @@ inline void FakeForm::Report(const std::function<void()>& event) {
 // be read.
 class FakeListing final : public DirectoryListing {
 public:
+    PathRules Paths() const override { return paths; }
     std::vector<std::string> Drives() override { return drives; }
     std::string DriveDirectory(std::string_view drive) override {
         const auto found = driveDirectories.find(std::string(drive));
@@ -233,6 +240,7 @@ public:
         return found->second;
     }
 
+    PathRules paths = kWindowsPaths;
     std::vector<std::string> drives;
     std::map<std::string, std::string> driveDirectories;
     std::map<std::string, DirectoryContents> directories;

@@ -11,6 +11,8 @@ namespace quellmark::testing {
 
 class FakeSnapshotFiles final : public SnapshotFiles {
 public:
+    PathRules Paths() const override { return paths; }
+
     FileReadResult ReadWholeFile(std::string_view path, std::size_t maxSize) override {
         reads.emplace_back(path);
         FileReadResult result;
@@ -39,6 +41,7 @@ public:
         return result;
     }
 
+    PathRules paths = kWindowsPaths;
     std::map<std::string, std::vector<std::uint8_t>> files;
     std::string writeFailure;  // when set, every write fails with it
     std::vector<std::string> reads;

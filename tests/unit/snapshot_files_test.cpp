@@ -42,8 +42,11 @@ public:
     const fs::path& Path() const { return path_; }
     // The directory as the dialogs hand it over.
     std::string Text() const { return path_.string(); }
-    // The snapshot path of `name` in this directory, joined with "\".
-    std::string Join(const std::string& name) const { return SnapshotPath(Text(), name); }
+    // The snapshot path of `name` in this directory, joined as the platform's
+    // files join it.
+    std::string Join(const SnapshotFiles& files, const std::string& name) const {
+        return SnapshotPath(files.Paths(), Text(), name);
+    }
 
     std::set<std::string> Entries() const {
         std::set<std::string> names;
@@ -89,18 +92,18 @@ protected:
 
 TEST_F(SnapshotFilesTest, WritesAndReadsBackExactlyTheBytes) {
     const Bytes bytes = Pattern(2958, 3);
-    const FileWriteResult written = files->WriteWholeFile(directory.Join("level.snp"), bytes);
+    const FileWriteResult written = files->WriteWholeFile(directory.Join(*files, "level.snp"), bytes);
     ASSERT_TRUE(written.ok) << written.reason;
     EXPECT_EQ(ReadRaw(directory.Path() / "level.snp"), bytes);
     EXPECT_EQ(directory.Entries(), std::set<std::string>{"level.snp"});
 
-    const FileReadResult read = files->ReadWholeFile(directory.Join("level.snp"), 2958);
+    const FileReadResult read = files->ReadWholeFile(directory.Join(*files, "level.snp"), 2958);
     ASSERT_TRUE(read.ok) << read.reason;
     EXPECT_EQ(read.bytes, bytes);
 
-    const FileWriteResult empty = files->WriteWholeFile(directory.Join("empty.snp"), {});
+    const FileWriteResult empty = files->WriteWholeFile(directory.Join(*files, "empty.snp"), {});
     ASSERT_TRUE(empty.ok) << empty.reason;
-    const FileReadResult readEmpty = files->ReadWholeFile(directory.Join("empty.snp"), 10);
+    const FileReadResult readEmpty = files->ReadWholeFile(directory.Join(*files, "empty.snp"), 10);
     ASSERT_TRUE(readEmpty.ok) << readEmpty.reason;
     EXPECT_TRUE(readEmpty.bytes.empty());
 }
@@ -108,7 +111,7 @@ TEST_F(SnapshotFilesTest, WritesAndReadsBackExactlyTheBytes) {
 TEST_F(SnapshotFilesTest, SavingOverALongerFileLeavesExactlyTheNewBytes) {
     WriteRaw(directory.Path() / "level.snp", Pattern(5000, 9));
     const Bytes bytes = Pattern(58, 1);
-    const FileWriteResult written = files->WriteWholeFile(directory.Join("level.snp"), bytes);
+    const FileWriteResult written = files->WriteWholeFile(directory.Join(*files, "level.snp"), bytes);
     ASSERT_TRUE(written.ok) << written.reason;
     EXPECT_EQ(ReadRaw(directory.Path() / "level.snp"), bytes);
     EXPECT_EQ(directory.Entries(), std::set<std::string>{"level.snp"});
@@ -120,7 +123,7 @@ TEST_F(SnapshotFilesTest, AFailedSaveLeavesWhatWasThereAndNoTemporaryFile) {
 
     // A directory that does not exist.
     FileWriteResult written =
-        files->WriteWholeFile(SnapshotPath(directory.Join("missing"), "level.snp"), Pattern(58, 1));
+        files->WriteWholeFile(SnapshotPath(files->Paths(), directory.Join(*files, "missing"), "level.snp"), Pattern(58, 1));
     EXPECT_FALSE(written.ok);
     EXPECT_NE(written.reason.find("cannot be created"), std::string::npos) << written.reason;
     EXPECT_EQ(directory.Entries(), std::set<std::string>{"level.snp"});
@@ -130,7 +133,7 @@ TEST_F(SnapshotFilesTest, AFailedSaveLeavesWhatWasThereAndNoTemporaryFile) {
     WriteRaw(directory.Path() / "level.snp.tmp", old);
     WriteRaw(directory.Path() / "level.snp.0.tmp", old);
     fs::create_directory(directory.Path() / "level.snp.1.tmp");
-    written = files->WriteWholeFile(directory.Join("level.snp"), Pattern(58, 1));
+    written = files->WriteWholeFile(directory.Join(*files, "level.snp"), Pattern(58, 1));
     EXPECT_TRUE(written.ok) << written.reason;
     EXPECT_EQ(ReadRaw(directory.Path() / "level.snp"), Pattern(58, 1));
     EXPECT_EQ(ReadRaw(directory.Path() / "level.snp.tmp"), old);
@@ -144,7 +147,7 @@ TEST_F(SnapshotFilesTest, AFailedSaveLeavesWhatWasThereAndNoTemporaryFile) {
     // The target is a directory, which the written file cannot replace.
     fs::create_directory(directory.Path() / "folder.snp");
     WriteRaw(directory.Path() / "folder.snp" / "inside", old);
-    written = files->WriteWholeFile(directory.Join("folder.snp"), Pattern(58, 1));
+    written = files->WriteWholeFile(directory.Join(*files, "folder.snp"), Pattern(58, 1));
     EXPECT_FALSE(written.ok);
     EXPECT_NE(written.reason.find("cannot be replaced"), std::string::npos) << written.reason;
     EXPECT_TRUE(fs::is_directory(directory.Path() / "folder.snp"));
@@ -157,20 +160,20 @@ TEST_F(SnapshotFilesTest, ReadRefusesWhatIsNoFileOrTooLargeWithoutReadingIt) {
     WriteRaw(directory.Path() / "eleven.snp", Pattern(11, 0));
     fs::create_directory(directory.Path() / "folder.snp");
 
-    const FileReadResult ten = files->ReadWholeFile(directory.Join("ten.snp"), 10);
+    const FileReadResult ten = files->ReadWholeFile(directory.Join(*files, "ten.snp"), 10);
     EXPECT_TRUE(ten.ok) << ten.reason;
     EXPECT_EQ(ten.bytes, Pattern(10, 0));
 
-    const FileReadResult eleven = files->ReadWholeFile(directory.Join("eleven.snp"), 10);
+    const FileReadResult eleven = files->ReadWholeFile(directory.Join(*files, "eleven.snp"), 10);
     EXPECT_FALSE(eleven.ok);
     EXPECT_NE(eleven.reason.find("too large"), std::string::npos) << eleven.reason;
     EXPECT_TRUE(eleven.bytes.empty());
 
-    const FileReadResult missing = files->ReadWholeFile(directory.Join("missing.snp"), 10);
+    const FileReadResult missing = files->ReadWholeFile(directory.Join(*files, "missing.snp"), 10);
     EXPECT_FALSE(missing.ok);
     EXPECT_NE(missing.reason.find("cannot be opened"), std::string::npos) << missing.reason;
 
-    const FileReadResult folder = files->ReadWholeFile(directory.Join("folder.snp"), 10);
+    const FileReadResult folder = files->ReadWholeFile(directory.Join(*files, "folder.snp"), 10);
     EXPECT_FALSE(folder.ok);
     EXPECT_FALSE(folder.reason.empty());
 }
@@ -193,7 +196,7 @@ TEST_F(SnapshotFilesTest, ASnapshotOfAHundredSectorsRoundTripsThroughARealFile) 
 
     ops.LoadSnapshotFile(directory.Text(), "canyon.snp");
     EXPECT_EQ(view.messages.back().prompt,
-              AsciiCapitals(directory.Join("canyon.snp")) + " Loaded Successfully");
+              AsciiCapitals(directory.Join(*files, "canyon.snp")) + " Loaded Successfully");
     ops.SaveSnapshotFile(directory.Text(), "again.snp");
     EXPECT_EQ(ReadRaw(directory.Path() / "again.snp"), saved);
     EXPECT_EQ(directory.Entries(), (std::set<std::string>{"again.snp", "canyon.snp"}));

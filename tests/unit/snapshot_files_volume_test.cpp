@@ -171,7 +171,7 @@ TEST_P(SaveIntoSmallVolume, ReportsAnErrorAndKeepsEveryFileAsItWas) {
 
     TakeAndSave(save.sectors, save.fileName);
 
-    const std::string path = SnapshotPath(directory_.string(), save.fileName);
+    const std::string path = SnapshotPath(files_->Paths(), directory_.string(), save.fileName);
     ASSERT_EQ(view_.messages.size(), 1u);
     const testing::FakeView::Message& message = view_.messages[0];
     std::cout << "shown: " << message.title << ": " << message.prompt << "\n";

@@ -15,6 +15,7 @@ public:
     // are looked for under /media/USER and /run/media/USER.
     PosixDirectoryListing(std::string home, std::string user);
 
+    PathRules Paths() const override { return kPosixPaths; }
     std::vector<std::string> Drives() override;
     // A place has no current directory of its own: it is its own.
     std::string DriveDirectory(std::string_view drive) override;

@@ -47,12 +47,6 @@ private:
 // Names tried for the temporary file before giving up.
 constexpr int kTemporaryNameAttempts = 100;
 
-std::string NativePath(std::string_view path) {
-    std::string native(path);
-    std::replace(native.begin(), native.end(), '\\', '/');
-    return native;
-}
-
 std::string ErrnoText(int error) { return std::strerror(error); }
 
 FileReadResult ReadFailure(std::string reason) {
@@ -84,7 +78,7 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
 }  // namespace
 
 FileReadResult PosixSnapshotFiles::ReadWholeFile(std::string_view path, std::size_t maxSize) {
-    FileDescriptor file(::open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC));
+    FileDescriptor file(::open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC));
     if (!file.IsOpen()) return ReadFailure("the file cannot be opened (" + ErrnoText(errno) + ")");
     struct stat status {};
     if (::fstat(file.Get(), &status) != 0) {
@@ -126,7 +120,7 @@ FileReadResult PosixSnapshotFiles::ReadWholeFile(std::string_view path, std::siz
 
 FileWriteResult PosixSnapshotFiles::WriteWholeFile(std::string_view path,
                                                    std::span<const std::uint8_t> bytes) {
-    const std::string target = NativePath(path);
+    const std::string target(path);
     // Beside the target, so that the rename stays within one file system, and
     // created exclusively, so that no file of the user's is ever overwritten.
     std::string temporary;

@@ -1,5 +1,5 @@
-// Snapshot files on POSIX systems. The path comes joined with "\" as on
-// Windows; every "\" is taken as a directory separator.
+// Snapshot files on POSIX systems. Paths are the system's own, joined with
+// "/"; a "\" is an ordinary character of a file name here.
 #pragma once
 
 #include "ops/snapshot_files.h"
@@ -8,6 +8,7 @@ namespace quellmark {
 
 class PosixSnapshotFiles final : public SnapshotFiles {
 public:
+    PathRules Paths() const override { return kPosixPaths; }
     FileReadResult ReadWholeFile(std::string_view path, std::size_t maxSize) override;
     FileWriteResult WriteWholeFile(std::string_view path,
                                    std::span<const std::uint8_t> bytes) override;

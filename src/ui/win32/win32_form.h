@@ -39,6 +39,10 @@ public:
     std::string Text(std::string_view control) const override;
     void SetText(std::string_view control, std::string_view text) override;
     void SetWideText(std::string_view control, std::u16string_view text) override;
+    // The game runs in this system's code page.
+    void SetGameText(std::string_view control, std::string_view text) override {
+        SetText(control, text);
+    }
     void SetChecked(std::string_view option, bool checked) override;
     void SetTabStop(std::string_view control, bool tabStop) override;
     void Focus(std::string_view control) override;

@@ -1,0 +1,120 @@
+// Quellmark on Linux: the game under Wine or Proton reached from outside over
+// X and /proc, the snapshot files and the windows of FLTK wired together, then
+// the event loop until the main window closes.
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+#include "app/program_icon.h"
+#include "game/game_access.h"
+#include "ops/messages.h"
+#include "ops/operations.h"
+#include "platform/linux/capabilities.h"
+#include "platform/linux/linux_platform.h"
+#include "platform/linux/permission_advice.h"
+#include "platform/posix/posix_directory_listing.h"
+#include "platform/posix/posix_snapshot_files.h"
+#include "ui/fltk/fltk_operation_progress.h"
+#include "ui/fltk/fltk_renderer.h"
+#include "ui/form_session.h"
+#include "ui/ui_controller.h"
+
+namespace quellmark {
+namespace {
+
+// The Linux routines, and the one thing Quellmark says about them: when the
+// game's window is there but its memory cannot be opened for want of
+// permission, why and what to do, once per run. Every other failure stays
+// silent, as on Windows.
+class AdvisingPlatform final : public PlatformRoutines {
+public:
+    explicit AdvisingPlatform(LinuxPlatform& platform) : platform_(platform) {}
+
+    void AdviseThrough(MainWindowView& view) { view_ = &view; }
+
+    WindowId FindGameWindow(std::string_view caption) override {
+        return platform_.FindGameWindow(caption);
+    }
+    std::uint32_t ProcessIdOfWindow(WindowId window) override {
+        return platform_.ProcessIdOfWindow(window);
+    }
+    ProcessHandle OpenGameProcess(std::uint32_t processId) override {
+        const ProcessHandle process = platform_.OpenGameProcess(processId);
+        if (process == 0 && processId != 0 && view_) {
+            if (std::optional<std::string> advice = notice_.Take(platform_.LastRefusal())) {
+                view_->ShowMessage(*advice, kErrorTitle);
+            }
+        }
+        return process;
+    }
+    bool ReadMemory(ProcessHandle process, std::uint32_t address, void* buffer,
+                    std::size_t size) override {
+        return platform_.ReadMemory(process, address, buffer, size);
+    }
+    bool WriteMemory(ProcessHandle process, std::uint32_t address, const void* buffer,
+                     std::size_t size) override {
+        return platform_.WriteMemory(process, address, buffer, size);
+    }
+    void CloseProcess(ProcessHandle process) override { platform_.CloseProcess(process); }
+
+private:
+    LinuxPlatform& platform_;
+    PermissionNotice notice_;
+    MainWindowView* view_ = nullptr;
+};
+
+std::string CurrentDirectory() {
+    std::string directory(4096, '\0');
+    while (!::getcwd(directory.data(), directory.size())) {
+        if (errno != ERANGE) return "/";
+        directory.resize(directory.size() * 2);
+    }
+    directory.resize(std::char_traits<char>::length(directory.c_str()));
+    return directory;
+}
+
+std::string EnvironmentOr(const char* name, std::string fallback) {
+    const char* value = std::getenv(name);
+    return value && *value ? std::string(value) : fallback;
+}
+
+// The user's own name and home, as the system knows them.
+PosixDirectoryListing UsersListing() {
+    std::string home;
+    std::string user;
+    if (const passwd* entry = ::getpwuid(::getuid())) {
+        home = entry->pw_dir ? entry->pw_dir : "";
+        user = entry->pw_name ? entry->pw_name : "";
+    }
+    return PosixDirectoryListing(EnvironmentOr("HOME", home), user);
+}
+
+}  // namespace
+}  // namespace quellmark
+
+int main() {
+    // Before anything else, and before any thread: what a file capability
+    // gave beyond CAP_SYS_PTRACE goes.
+    quellmark::DropUnusedCapabilities();
+    // The capitals of the success messages follow the user's character set.
+    std::setlocale(LC_CTYPE, "");
+
+    quellmark::LinuxPlatform linuxPlatform;
+    quellmark::AdvisingPlatform platform(linuxPlatform);
+    quellmark::GameAccess game(platform);
+    quellmark::PosixSnapshotFiles files;
+    quellmark::PosixDirectoryListing listing = quellmark::UsersListing();
+    quellmark::FltkRenderer renderer(quellmark::ProgramIcon());
+    quellmark::FormSession session(renderer, listing, quellmark::CurrentDirectory());
+    platform.AdviseThrough(session);
+    quellmark::FltkOperationProgress progress(renderer);
+    quellmark::Operations operations(game, session, files, progress);
+    quellmark::UiController controller(operations, session);
+    if (!session.Start(controller)) return 1;
+    return renderer.Run();
+}

@@ -1,0 +1,194 @@
+#include "ui/fltk/fltk_renderer.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Return_Button.H>
+#include <FL/fl_draw.H>
+
+#include <algorithm>
+#include <string>
+
+#include "ui/fltk/fltk_form.h"
+#include "ui/fltk/fltk_x11.h"
+#include "ui/forms.h"
+#include "ui/text_codec.h"
+
+namespace quellmark {
+namespace {
+
+FltkRenderer* gRenderer = nullptr;  // FLTK's dispatch hook takes no context
+
+bool IsInput(int event) {
+    switch (event) {
+        case FL_PUSH:
+        case FL_RELEASE:
+        case FL_DRAG:
+        case FL_MOUSEWHEEL:
+        case FL_KEYDOWN:
+        case FL_KEYUP:
+        case FL_SHORTCUT:
+        case FL_CLOSE:
+        case FL_PASTE:
+        case FL_DND_ENTER:
+        case FL_DND_DRAG:
+        case FL_DND_LEAVE:
+        case FL_DND_RELEASE: return true;
+        default: return false;
+    }
+}
+
+// A message's text as it stands: wrapped at spaces, "@" and "&" plain.
+class MessageText final : public Fl_Widget {
+public:
+    MessageText(int x, int y, int w, int h, std::string text)
+        : Fl_Widget(x, y, w, h), text_(std::move(text)) {}
+
+protected:
+    void draw() override {
+        fl_font(labelfont(), labelsize());
+        fl_color(labelcolor());
+        fl_draw(text_.c_str(), x(), y(), w(), h(),
+                FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP, nullptr, 0);
+    }
+
+private:
+    std::string text_;
+};
+
+void HideWindow(Fl_Widget* widget, void*) {
+    Fl_Window* window = widget->as_window() ? widget->as_window() : widget->window();
+    if (window) window->hide();
+}
+
+}  // namespace
+
+FltkRenderer::FltkRenderer(std::span<const IconImage> icons, int dpi, std::FILE* messageLog)
+    : look_((fl_open_display(), dpi), icons), messageLog_(messageLog) {
+    Fl::visual(FL_DOUBLE | FL_INDEX);
+    Fl::scheme("none");
+    Fl::background(240, 240, 240);
+    Fl::background2(255, 255, 255);
+    Fl::foreground(0, 0, 0);
+    Fl::set_color(FL_SELECTION_COLOR, 0, 120, 215);
+    Fl::event_dispatch(Dispatch);
+    gRenderer = this;
+}
+
+FltkRenderer::~FltkRenderer() {
+    Fl::event_dispatch(nullptr);
+    if (gRenderer == this) gRenderer = nullptr;
+}
+
+std::unique_ptr<RenderedForm> FltkRenderer::CreateForm(const FormTable& table,
+                                                       RenderedForm* owner,
+                                                       FormEvents& events) {
+    events_ = &events;
+    auto* ownerForm = static_cast<FltkForm*>(owner);
+    auto form = std::make_unique<FltkForm>(table, look_, ownerForm, events);
+    if (!form->Window()) return nullptr;
+    return form;
+}
+
+void FltkRenderer::ShowMessage(RenderedForm& owner, std::string_view prompt,
+                               std::string_view title) {
+    if (messageLog_) {
+        const std::string line = MessageLine(title, prompt) + "\n";
+        std::fputs(line.c_str(), messageLog_);
+        std::fflush(messageLog_);
+    }
+
+    // Laid out as Windows lays out its message box: the text wrapped within a
+    // third of the screen, the OK button centred below it.
+    const FontStyle& font = kFormFont;
+    const Fl_Font face = look_.Font(font);
+    const Fl_Fontsize size = look_.FontSize(font);
+    const int margin = look_.Pixels(180);
+    const int buttonWidth = look_.Pixels(1125);
+    const int buttonHeight = look_.Pixels(345);
+    const std::string text(prompt);
+    fl_font(face, size);
+    int textWidth = std::max(Fl::w() / 3, look_.Pixels(4500));
+    int textHeight = 0;
+    fl_measure(text.c_str(), textWidth, textHeight, 0);
+    if (textWidth > std::max(Fl::w() / 3, look_.Pixels(4500))) {
+        textWidth = std::max(Fl::w() / 3, look_.Pixels(4500));
+    }
+    textHeight = std::max(textHeight, size);
+    const int width = std::max(textWidth + 2 * margin, buttonWidth + 2 * margin);
+    const int height = margin + textHeight + margin + buttonHeight + margin * 2 / 3;
+
+    Fl_Window* ownerWindow = static_cast<FltkForm&>(owner).Window();
+    int left = (Fl::w() - width) / 2;
+    int top = (Fl::h() - height) / 2;
+    if (ownerWindow && ownerWindow->shown()) {
+        left = ownerWindow->x() + (ownerWindow->w() - width) / 2;
+        top = ownerWindow->y() + (ownerWindow->h() - height) / 2;
+    }
+    Fl_Group* const previous = Fl_Group::current();
+    Fl_Double_Window box(left, top, width, height);
+    const std::string caption(title);
+    box.copy_label(caption.c_str());
+    box.xclass("quellmark");
+    box.callback(HideWindow);
+    auto* message = new MessageText(margin, margin, width - 2 * margin, textHeight, text);
+    message->labelfont(face);
+    message->labelsize(size);
+    message->labelcolor(FL_BLACK);
+    auto* ok = new Fl_Return_Button((width - buttonWidth) / 2, height - margin * 2 / 3 - buttonHeight,
+                                    buttonWidth, buttonHeight, "OK");
+    ok->labelfont(face);
+    ok->labelsize(size);
+    ok->callback(HideWindow);
+    box.end();
+    Fl_Group::current(previous);
+    box.size_range(width, height, width, height);
+    if (!look_.WindowIcons().empty()) {
+        box.icons(const_cast<const Fl_RGB_Image**>(look_.WindowIcons().data()),
+                  static_cast<int>(look_.WindowIcons().size()));
+    }
+    box.set_modal();
+    // FLTK makes a modal window transient for its first window, and shows it
+    // only once that one is visible.
+    if (ownerWindow && ownerWindow->visible()) Fl::first_window(ownerWindow);
+    box.show();
+    SetCaptionButtons(&box, false, false, false);
+    SkipTaskList(&box);
+    ActivateWindow(&box);
+    ok->take_focus();
+    while (box.shown()) Fl::wait();
+    if (ownerWindow && ownerWindow->shown()) ActivateWindow(ownerWindow);
+}
+
+void FltkRenderer::Quit() { quit_ = true; }
+
+int FltkRenderer::Run() {
+    while (!quit_) {
+        Fl::wait();
+        if (events_) events_->Settled();
+    }
+    return 0;
+}
+
+void FltkRenderer::SetBusy(bool busy) {
+    busy_ = busy;
+    for (FltkForm* form : FltkForm::All()) {
+        Fl_Window* window = form->Window();
+        if (window && window->shown()) window->cursor(busy ? FL_CURSOR_WAIT : FL_CURSOR_DEFAULT);
+    }
+}
+
+int FltkRenderer::Dispatch(int event, Fl_Window* window) {
+    return gRenderer ? gRenderer->Route(event, window) : Fl::handle_(event, window);
+}
+
+// A message box shown meanwhile takes its input as usual.
+int FltkRenderer::Route(int event, Fl_Window* window) {
+    FltkForm* form = FltkForm::Of(window);
+    if (form) {
+        if (IsInput(event) && (busy_ || !form->TakesInput())) return 1;
+        if (event == FL_KEYDOWN && !Fl::grab() && form->HandleKey()) return 1;
+    }
+    return Fl::handle_(event, window);
+}
+
+}  // namespace quellmark

@@ -1,0 +1,97 @@
+#include "ui/fltk/fltk_x11.h"
+
+#include <FL/Fl.H>
+#include <FL/x.H>
+#include <X11/Xatom.h>
+
+namespace quellmark {
+namespace {
+
+Atom Intern(const char* name) { return XInternAtom(fl_display, name, False); }
+
+// A client message to the root window, as EWMH asks for a change to a mapped
+// window.
+void SendToWindowManager(Window window, const char* type, long a, long b, long c) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = Intern(type);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = a;
+    event.xclient.data.l[1] = b;
+    event.xclient.data.l[2] = c;
+    XSendEvent(fl_display, RootWindow(fl_display, fl_screen), False,
+               SubstructureRedirectMask | SubstructureNotifyMask, &event);
+}
+
+}  // namespace
+
+bool WindowManagerRunning() {
+    fl_open_display();
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(
+        fl_display, RootWindow(fl_display, fl_screen), Intern("_NET_SUPPORTING_WM_CHECK"), 0, 1,
+        False, XA_WINDOW, &type, &format, &count, &after, &data);
+    const bool running = status == Success && type == XA_WINDOW && count == 1;
+    if (data) XFree(data);
+    return running;
+}
+
+void ActivateWindow(Fl_Window* window) {
+    const Window xid = fl_xid(window);
+    if (!xid) return;
+    if (WindowManagerRunning()) {
+        // Source 2: a pager's request, which managers grant without a check
+        // of the user's last input time.
+        SendToWindowManager(xid, "_NET_ACTIVE_WINDOW", 2, CurrentTime, 0);
+    } else {
+        XRaiseWindow(fl_display, xid);
+        XSetInputFocus(fl_display, xid, RevertToParent, CurrentTime);
+    }
+    XFlush(fl_display);
+}
+
+void SkipTaskList(Fl_Window* window) {
+    const Window xid = fl_xid(window);
+    if (!xid) return;
+    const Atom skip[] = {Intern("_NET_WM_STATE_SKIP_TASKBAR"), Intern("_NET_WM_STATE_SKIP_PAGER")};
+    // Read at the next map by a manager that starts later; the message
+    // changes it now.
+    XChangeProperty(fl_display, xid, Intern("_NET_WM_STATE"), XA_ATOM, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(skip), 2);
+    SendToWindowManager(xid, "_NET_WM_STATE", 1, static_cast<long>(skip[0]),
+                        static_cast<long>(skip[1]));
+    XFlush(fl_display);
+}
+
+void SetCaptionButtons(Fl_Window* window, bool minimize, bool maximize, bool resizable) {
+    const Window xid = fl_xid(window);
+    if (!xid) return;
+    // Motif's hints: functions resize 2, move 4, minimize 8, maximize 16,
+    // close 32; decorations border 2, resize handle 4, title 8, menu 16,
+    // minimize 32, maximize 64.
+    long functions = 4 | 32;
+    long decorations = 2 | 8 | 16;
+    if (minimize) {
+        functions |= 8;
+        decorations |= 32;
+    }
+    if (maximize) {
+        functions |= 16;
+        decorations |= 64;
+    }
+    if (resizable) {
+        functions |= 2;
+        decorations |= 4;
+    }
+    const long hints[5] = {1 | 2, functions, decorations, 0, 0};
+    const Atom motif = Intern("_MOTIF_WM_HINTS");
+    XChangeProperty(fl_display, xid, motif, motif, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(hints), 5);
+}
+
+}  // namespace quellmark
