@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
         driver::GameSim game = driver::GameSim::Start(settings);
         Win32Target target(game);
         const BenchFigures figures = RunBench(target, options);
-        const std::string caption(game.Profile().windowTitle);
+        const std::string caption(game.Version().windowTitle);
         PrintFigures(stdout,
                      {"Win32: Quellmark's primitives over Win32Platform against gamesim.exe \"" +
                           caption + "\"",

@@ -20,7 +20,7 @@ public:
     PlatformRoutines& Routines() { return platform_; }
     void BareRead(std::uint32_t address, unsigned char* buffer, std::size_t size);
     void BareWrite(std::uint32_t address, const unsigned char* buffer, std::size_t size);
-    GameVersion Version() const { return game_.Profile().version; }
+    GameVersion Version() const { return game_.Version().version; }
     BenchPlaces Places();
     // Sets the running level's sector count in the simulator's memory.
     void SetSectorCount(std::int32_t count);

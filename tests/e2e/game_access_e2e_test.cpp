@@ -37,6 +37,9 @@ std::string VersionName(const ::testing::TestParamInfo<GameVersion>& info) {
     return "Mots";
 }
 
+constexpr const SimulatedVersion& kJediKnight100 = SimulatedVersionOf(GameVersion::JkV100);
+constexpr const SimulatedVersion& kMots = SimulatedVersionOf(GameVersion::Mots);
+
 constexpr std::int32_t kSectors = 37;
 
 class GameAccessE2e : public ::testing::TestWithParam<GameVersion> {
@@ -50,7 +53,7 @@ protected:
         SelectVersion(game, GetParam());
     }
 
-    const GameProfile& Profile() const { return sim->Profile(); }
+    const SimulatedVersion& Version() const { return sim->Version(); }
     const driver::ProcessMemory& Memory() const { return sim->Memory(); }
 
     Win32Platform platform;
@@ -61,13 +64,13 @@ protected:
 TEST_P(GameAccessE2e, ReadsGiveTheGamesValues) {
     const std::uint32_t level = sim->LevelRecordAddress();
     ASSERT_NE(level, 0u);
-    EXPECT_EQ(static_cast<std::uint32_t>(game.ReadGameLong(Profile().levelPointerAddress)), level);
+    EXPECT_EQ(static_cast<std::uint32_t>(game.ReadGameLong(Version().levelPointerAddress)), level);
     EXPECT_EQ(game.ReadGameLong(level + kLevelSectorCountOffset), kSectors);
     EXPECT_EQ(Bits(game.ReadGameSingle(level + kLevelGravityOffset)), Bits(4.0f));
     // 21 characters: the name and its NULs, nothing cut.
     EXPECT_EQ(game.ReadGameAnsiText(level + kLevelNameOffset, 20),
               std::string("ice_station.jkl\0\0\0\0\0\0", 21));
-    EXPECT_EQ(static_cast<std::uint32_t>(game.ReadGameLong(Profile().playerPointerAddress)),
+    EXPECT_EQ(static_cast<std::uint32_t>(game.ReadGameLong(Version().playerPointerAddress)),
               sim->PlayerRecordAddress());
 
     for (const std::int32_t index : {0, kSectors - 1}) {
@@ -80,8 +83,8 @@ TEST_P(GameAccessE2e, ReadsGiveTheGamesValues) {
                   Memory().ReadByte(s + kSectorFlagsOffset));
     }
     for (std::uint32_t i = 0; i < kCodeSize; ++i) {
-        EXPECT_EQ(game.ReadGameByte(Profile().noFadePatchAddress + i),
-                  Memory().ReadByte(Profile().noFadePatchAddress + i));
+        EXPECT_EQ(game.ReadGameByte(Version().noFadePatchAddress + i),
+                  Memory().ReadByte(Version().noFadePatchAddress + i));
     }
 
     struct NameCase {
@@ -93,6 +96,37 @@ TEST_P(GameAccessE2e, ReadsGiveTheGamesValues) {
         std::u16string expected = c.shown;
         expected.resize(30, u'\0');
         EXPECT_EQ(game.ReadGameText(sim->NameSlotAddress(c.slot), 32), expected) << c.slot;
+    }
+    EXPECT_EQ(game.Counts().Unreached(), 0u);
+}
+
+// The program's own profile of the chosen version, against the simulator's
+// table: its caption finds the game's window, its four addresses lead to the
+// level, the player, the names and the code bytes.
+TEST_P(GameAccessE2e, TheSelectedProfileLeadsToTheGamesData) {
+    const GameProfile& profile = game.ActiveProfile();
+    EXPECT_EQ(profile.version, GetParam());
+    EXPECT_EQ(profile.windowTitle, Version().windowTitle);
+    EXPECT_EQ(platform.FindGameWindow(profile.windowTitle),
+              reinterpret_cast<WindowId>(sim->MainWindow().Handle()));
+    EXPECT_EQ(profile.levelPointerAddress, Version().levelPointerAddress);
+    EXPECT_EQ(profile.playerPointerAddress, Version().playerPointerAddress);
+    EXPECT_EQ(profile.nameTableAddress, Version().nameTableAddress);
+    EXPECT_EQ(profile.noFadePatchAddress, Version().noFadePatchAddress);
+
+    const auto level = static_cast<std::uint32_t>(game.ReadGameLong(profile.levelPointerAddress));
+    EXPECT_EQ(level, sim->LevelRecordAddress());
+    EXPECT_EQ(std::string(game.ReadGameAnsiText(level + kLevelNameOffset, 20).c_str()),
+              "ice_station.jkl");
+    EXPECT_EQ(static_cast<std::uint32_t>(game.ReadGameLong(profile.playerPointerAddress)),
+              sim->PlayerRecordAddress());
+    std::u16string third = u"ABCDEFGHIJKLMNOP";
+    third.resize(30, u'\0');
+    EXPECT_EQ(game.ReadGameText(profile.nameTableAddress + 2 * kNameSlotStride, 32), third);
+    const CodeBytes& original =
+        GetParam() == GameVersion::Mots ? kMotsOriginalCode : kJediKnightOriginalCode;
+    for (std::uint32_t i = 0; i < kCodeSize; ++i) {
+        EXPECT_EQ(game.ReadGameByte(profile.noFadePatchAddress + i), original[i]) << i;
     }
     EXPECT_EQ(game.Counts().Unreached(), 0u);
 }
@@ -131,7 +165,7 @@ TEST_P(GameAccessE2e, WritesLandAsLittleEndianBytesAndNothingElse) {
 }
 
 TEST_P(GameAccessE2e, OneByteWritesLandInTheReadOnlyCodePage) {
-    const std::uint32_t code = Profile().noFadePatchAddress;
+    const std::uint32_t code = Version().noFadePatchAddress;
     ASSERT_EQ(Memory().Protection(code), static_cast<std::uint32_t>(PAGE_EXECUTE_READ));
     constexpr std::uint32_t kMargin = 8;
     std::vector<std::uint8_t> expected = Memory().Read(code - kMargin, kCodeSize + 2 * kMargin);
@@ -165,7 +199,7 @@ TEST(GameCaptionE2e, OnlyAWindowWithExactlyTheCaptionIsTheGame) {
     std::vector<std::unique_ptr<DecoyWindow>> before;
     for (const char* caption : decoys) before.push_back(std::make_unique<DecoyWindow>(caption));
     EXPECT_EQ(platform.FindGameWindow("Jedi Knight"), 0u);
-    EXPECT_EQ(game.ReadGameLong(kJkV100Profile.levelPointerAddress), 0);
+    EXPECT_EQ(game.ReadGameLong(kJediKnight100.levelPointerAddress), 0);
 
     const GameSim sim = GameSim::Start();
     // These lie above the simulator in Z order, where a search that matched a
@@ -185,14 +219,14 @@ TEST(GameCaptionE2e, OnlyAWindowWithExactlyTheCaptionIsTheGame) {
     ASSERT_EQ(first, after.front()->Handle()) << "the decoys must lie above the game";
     EXPECT_EQ(platform.FindGameWindow("Jedi Knight"),
               reinterpret_cast<WindowId>(sim.MainWindow().Handle()));
-    EXPECT_EQ(static_cast<std::uint32_t>(game.ReadGameLong(kJkV100Profile.levelPointerAddress)),
+    EXPECT_EQ(static_cast<std::uint32_t>(game.ReadGameLong(kJediKnight100.levelPointerAddress)),
               sim.LevelRecordAddress());
 }
 
 TEST(GameRestartE2e, TheNextCallReachesTheRestartedGame) {
     Win32Platform platform;
     GameAccess game(platform);
-    const std::uint32_t pointer = kJkV100Profile.levelPointerAddress;
+    const std::uint32_t pointer = kJediKnight100.levelPointerAddress;
     auto runningLevel = [&game, pointer] {
         const auto level = static_cast<std::uint32_t>(game.ReadGameLong(pointer));
         return game.ReadGameAnsiText(level + kLevelNameOffset, 20).c_str() + std::string(" ") +
@@ -226,7 +260,7 @@ TEST(GameAbsentE2e, ReadsGiveZeroAndWritesReturnQuietly) {
         Win32Platform platform;
         GameAccess game(platform);
         SelectVersion(game, GameVersion::Mots);
-        const std::uint32_t address = kMotsProfile.levelPointerAddress;
+        const std::uint32_t address = kMots.levelPointerAddress;
 
         EXPECT_EQ(game.ReadGameByte(address), 0);
         EXPECT_EQ(game.ReadGameLong(address), 0);

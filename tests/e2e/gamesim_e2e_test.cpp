@@ -55,7 +55,7 @@ TEST_P(GameSimE2e, HoldsTheGivenGameAtTheVersionsAddresses) {
     EXPECT_EQ(memory.Read(sim.NameSlotAddress(2), 16),
               (std::vector<std::uint8_t>{'B', 0, 'i', 0, 'g', 0, '&', 0, 'B', 0, 'a', 0, 'd', 0, 0, 0}));
 
-    const std::uint32_t code = sim.Profile().noFadePatchAddress;
+    const std::uint32_t code = sim.Version().noFadePatchAddress;
     const CodeBytes& original =
         GetParam() == GameVersion::Mots ? kMotsOriginalCode : kJediKnightOriginalCode;
     EXPECT_EQ(memory.Read(code, kCodeSize), std::vector<std::uint8_t>(original.begin(), original.end()));
@@ -93,7 +93,7 @@ TEST(GameSimWindowE2e, ShowsChangesMadeFromOutside) {
     shows(kSectorCellId + 2 * kSectorColumns + 6, "water 0x03");
     memory.Write(sim.NameSlotAddress(3), {'8', 0, 0, 0});
     shows(kPlayerNameId + 2, "8");
-    memory.WriteByte(sim.Profile().noFadePatchAddress + 5, 0x90);
+    memory.WriteByte(sim.Version().noFadePatchAddress + 5, 0x90);
     shows(kCodeStateId, "Changed: 1 of 24 bytes differ from the original");
     // Sector 3 does not exist: its row stays empty.
     shows(kSectorCellId + 3 * kSectorColumns, "");

@@ -50,10 +50,10 @@ driver::Window QuellmarkApp::WaitForForm(const FormTable& form) const {
     return driver::WaitForWindow(program_.Id(), kFormClass, std::string(form.caption));
 }
 
-std::size_t QuellmarkApp::CountForms(const FormTable& form) const {
+std::size_t QuellmarkApp::CountForms(std::string_view caption) const {
     std::size_t count = 0;
     for (const driver::Window& window : driver::TopLevelWindows(program_.Id())) {
-        if (window.ClassName() == kFormClass && window.Text() == form.caption) ++count;
+        if (window.ClassName() == kFormClass && window.Text() == caption) ++count;
     }
     return count;
 }

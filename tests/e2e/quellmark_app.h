@@ -44,7 +44,8 @@ public:
     // The form's window once it is shown; throws if it does not appear.
     driver::Window WaitForForm(const FormTable& form) const;
     // The form's visible windows of this process, however many there are.
-    std::size_t CountForms(const FormTable& form) const;
+    std::size_t CountForms(const FormTable& form) const { return CountForms(form.caption); }
+    std::size_t CountForms(std::string_view caption) const;
 
     // The control that has the keyboard focus in Quellmark's thread.
     HWND FocusedControl() const;

@@ -103,7 +103,7 @@ TEST_F(MainWindowE2e, ShowsThePlayerNamesAndRenamesEachRowsOwnSlot) {
             << slot;
     }
 
-    EXPECT_EQ(sim.NameSlotAddress(8), sim.Profile().nameTableAddress + 35308);
+    EXPECT_EQ(sim.NameSlotAddress(8), sim.Version().nameTableAddress + 35308);
     app.ClickAndWait("Command8");
     EXPECT_EQ(sim.Memory().Read(sim.NameSlotAddress(8), 4), (Bytes{'8', 0, 0, 0}));
     EXPECT_EQ(Text("Text8"), "8");
@@ -173,7 +173,7 @@ TEST_P(VersionE2e, RestorePlayerAndTheNoFadePatchFollowTheSelectedVersion) {
     EXPECT_EQ(sim.Memory().ReadWord(sim.LevelRecordAddress() + kLevelGravityOffset), Bits(4.0f));
 
     app.ClickAndWait("Command14");
-    EXPECT_EQ(sim.Memory().Read(sim.Profile().noFadePatchAddress, 24),
+    EXPECT_EQ(sim.Memory().Read(sim.Version().noFadePatchAddress, 24),
               mots ? kMotsPatch : kJediKnightPatch);
     EXPECT_FALSE(ShowsMessageBox(app.Process().Id()));
 }

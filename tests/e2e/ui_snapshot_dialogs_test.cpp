@@ -17,8 +17,7 @@
 #include "game_sim.h"
 #include "quellmark_app.h"
 #include "scratch_directory.h"
-#include "ui/forms.h"
-#include "ui/win32/win32_control_ids.h"
+#include "seen_form.h"
 
 namespace quellmark {
 namespace {
@@ -28,11 +27,80 @@ using driver::Cheat;
 using driver::GameSim;
 using driver::MessageBoxWindow;
 using driver::Window;
+using e2e::ControlType;
+using e2e::ExpectedControl;
+using e2e::ExpectedForm;
 using e2e::QuellmarkApp;
 using e2e::ScratchDirectory;
+using e2e::SeenControls;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr int kDpi = 96;                   // the test session's display
+// What a user sees of the two dialogs, written out here: the values that the
+// windows are compared with. One layout, with a few differences.
+using enum ControlType;
+constexpr auto kAnyCaption = e2e::CaptionMatch::Any;  // the drive the lists start on
+
+// Form4, Load Snapshot.
+constexpr ExpectedControl kLoadControls[] = {
+    {"Label1", Label, "Select Directory:", {240, 120, 2775, 255}},
+    {"Dir1", ListBox, "", {240, 360, 3165, 2280}},
+    {"Label4", Label, "Select Drive:", {240, 2760, 2895, 255}},
+    {"Drive1", DropDownList, "", {240, 3000, 3135, 315}, kAnyCaption},
+    {"Label2", Label, "Select Snapshot to Load:", {3480, 120, 3135, 255}},
+    {"File1", ListBox, "", {3480, 360, 3135, 2205}},
+    {"Label3", Label, "Selected File:", {3480, 2760, 3135, 255}},
+    {"Text1", TextBox, "No File Selected", {3480, 3000, 3135, 315}},
+    {"Command1", Button, "OK", {2040, 3480, 1335, 375}},
+    {"Command2", Button, "Cancel", {3480, 3480, 1335, 375}},
+};
+
+constexpr std::string_view kLoadTabOrder[] = {"Dir1",  "Drive1",   "File1",
+                                              "Text1", "Command1", "Command2"};
+
+constexpr ExpectedForm kLoadDialog{
+    .name = "Form4",
+    .caption = "Load Snapshot",
+    .placement = {1545, 1710, 6825, 4005},
+    .sizable = true,
+    .minimizeBox = false,
+    .maximizeBox = false,
+    .taskbarEntry = true,
+    .controls = kLoadControls,
+    .tabOrder = kLoadTabOrder,
+};
+static_assert(e2e::WholePixels(kLoadDialog));
+
+// Form5, Save Snapshot.
+constexpr ExpectedControl kSaveControls[] = {
+    {"Label1", Label, "Select Directory:", {240, 120, 2775, 255}},
+    {"Dir1", ListBox, "", {240, 360, 3135, 2280}},
+    {"Label4", Label, "Select Drive:", {240, 2760, 2895, 255}},
+    {"Drive1", DropDownList, "", {240, 3000, 3135, 315}, kAnyCaption},
+    {"Label3", Label, "Snapshots Available:", {3480, 120, 3135, 255}},
+    {"File1", ListBox, "", {3480, 360, 3135, 2205}},
+    {"Label2", Label, "Double Click or Enter Filename Here:", {3480, 2760, 3135, 255}},
+    {"Text1", TextBox, ".snp", {3480, 3000, 3135, 300}},
+    {"Command1", Button, "OK", {2040, 3480, 1335, 375}},
+    {"Command2", Button, "Cancel", {3480, 3480, 1335, 375}},
+};
+
+constexpr std::string_view kSaveTabOrder[] = {"Dir1",     "File1",    "Drive1",
+                                              "Command1", "Command2", "Text1"};
+
+constexpr ExpectedForm kSaveDialog{
+    .name = "Form5",
+    .caption = "Save Snapshot",
+    .placement = {1560, 1680, 6825, 4020},
+    .sizable = true,
+    .minimizeBox = false,
+    .maximizeBox = false,
+    .taskbarEntry = true,
+    .controls = kSaveControls,
+    .tabOrder = kSaveTabOrder,
+};
+static_assert(e2e::WholePixels(kSaveDialog));
+
+constexpr std::string_view kHelpCaption = "Help";
 constexpr char kEmptyDrive[] = "q:";       // an empty directory
 constexpr char kUnreadableDrive[] = "r:";  // a plain file, as a drive without a medium
 constexpr driver::Milliseconds kStep{3000};
@@ -74,12 +142,17 @@ Bytes ReadFile(const fs::path& path) {
 // One open snapshot dialog, driven through its controls.
 class Dialog {
 public:
-    Dialog(const QuellmarkApp& app, const FormTable& form)
-        : app_(app), form_(form), window_(app.WaitForForm(form)) {}
+    // Found by the table's caption; its controls by their kind, caption and
+    // place, not through the program's table.
+    Dialog(const QuellmarkApp& app, const ExpectedForm& form)
+        : app_(app),
+          window_(e2e::FindForm(app, form)),
+          seen_(SeenControls::Match(form, window_)) {}
 
     const Window& Get() const { return window_; }
+    const SeenControls& Seen() const { return seen_; }
     Window Control(std::string_view name) const {
-        return QuellmarkApp::Control(form_, window_, name);
+        return seen_.Control(name);
     }
 
     std::vector<std::string> Directories() const { return Control("Dir1").ListBoxItems(); }
@@ -182,7 +255,7 @@ private:
         Send(Control(list), LB_SETCURSEL, static_cast<WPARAM>(at - items.begin()));
     }
     WPARAM Command(std::string_view control, UINT notice) const {
-        return MAKEWPARAM(ControlIdOf(form_, control), notice);
+        return MAKEWPARAM(GetDlgCtrlID(Control(control).Handle()), notice);
     }
     void Notify(std::string_view control, UINT notice) const {
         Send(window_, WM_COMMAND, Command(control, notice),
@@ -194,8 +267,8 @@ private:
     }
 
     const QuellmarkApp& app_;
-    const FormTable& form_;
     Window window_;
+    SeenControls seen_;
 };
 
 // The directory list's entries for `directory` and its subdirectories: the
@@ -233,9 +306,9 @@ std::string LevelNameOf(const GameSim& sim) {
 
 class SnapshotDialogs : public ::testing::Test {
 protected:
-    Dialog Open(const FormTable& form) const {
+    Dialog Open(const ExpectedForm& form) const {
         WaitForMainEnabled();
-        app.ClickAndWait(&form == &LoadSnapshotForm() ? "Command13" : "Command12");
+        app.ClickAndWait(&form == &kLoadDialog ? "Command13" : "Command12");
         return Dialog(app, form);
     }
     void WaitForMainEnabled() const {
@@ -262,36 +335,22 @@ TEST_F(SnapshotDialogs, EachDialogStandsAsItsTableSaysAndStartsAtTheProgramsDire
     scratch.Add("plain");
     scratch.AddDirectory("maps");
     scratch.AddDirectory("Clean");
-    for (const FormTable* form : {&LoadSnapshotForm(), &SaveSnapshotForm()}) {
+    for (const ExpectedForm* form : {&kLoadDialog, &kSaveDialog}) {
         SCOPED_TRACE(std::string(form->name));
         const Dialog dialog = Open(*form);
         const Window& window = dialog.Get();
         EXPECT_FALSE(app.MainWindow().IsEnabled());
-        EXPECT_EQ(window.Text(), form->caption);
-        const LONG_PTR style = GetWindowLongPtrW(window.Handle(), GWL_STYLE);
-        EXPECT_TRUE(style & WS_THICKFRAME);
-        EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX));
-        EXPECT_TRUE(e2e::HasTaskbarEntry(window));
-
-        const PixelRect placement = PixelsFromTwips(form->placement, kDpi);
-        EXPECT_EQ(e2e::ClientArea(window), (PixelRect{0, 0, placement.width, placement.height}));
-        auto expectPlaces = [&] {
-            for (const ControlRow& row : form->controls) {
-                EXPECT_EQ(e2e::ClientRectOf(dialog.Control(row.name), window),
-                          PixelsFromTwips(row.place, kDpi))
-                    << row.name;
-            }
-        };
-        expectPlaces();
+        e2e::ExpectWindow(*form, window);
+        e2e::ExpectControlPlaces(*form, dialog.Seen(), window);
         // Sizable, and the controls keep their places at any size.
         for (const SIZE size : {SIZE{700, 520}, SIZE{300, 200}}) {
             SetWindowPos(window.Handle(), nullptr, 0, 0, size.cx, size.cy,
                          SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-            expectPlaces();
+            e2e::ExpectControlPlaces(*form, dialog.Seen(), window);
         }
 
-        EXPECT_EQ(app.FocusedName(*form, window), "Dir1");
-        EXPECT_EQ(dialog.Text(), form->Control("Text1")->caption);
+        EXPECT_EQ(e2e::FocusedName(app, dialog.Seen()), "Dir1");
+        EXPECT_EQ(dialog.Text(), e2e::Row(*form, "Text1")->caption);
         EXPECT_EQ(dialog.Directories(), TreeOf(scratch.Path(), {"Clean", "maps"}));
         EXPECT_EQ(dialog.SelectedEntry(), scratch.Path().filename().string());
         EXPECT_EQ(dialog.Files(), (std::vector<std::string>{"A.SNP", "b.snp"}));
@@ -315,12 +374,12 @@ TEST_F(SnapshotDialogs, EachDialogStandsAsItsTableSaysAndStartsAtTheProgramsDire
 
 TEST_F(SnapshotDialogs, CancelAndTheCloseBoxEnableTheMainWindowAndGiveItTheFocusBack) {
     const struct {
-        const FormTable* form;
+        const ExpectedForm* form;
         bool closeBox;
-    } closings[] = {{&LoadSnapshotForm(), false},
-                    {&LoadSnapshotForm(), true},
-                    {&SaveSnapshotForm(), false},
-                    {&SaveSnapshotForm(), true}};
+    } closings[] = {{&kLoadDialog, false},
+                    {&kLoadDialog, true},
+                    {&kSaveDialog, false},
+                    {&kSaveDialog, true}};
     for (const auto& closing : closings) {
         SCOPED_TRACE(std::string(closing.form->name) +
                      (closing.closeBox ? " close box" : " Cancel"));
@@ -330,8 +389,8 @@ TEST_F(SnapshotDialogs, CancelAndTheCloseBoxEnableTheMainWindowAndGiveItTheFocus
         for (const char* button : {"Command13", "Command12", "Command15"}) {
             app.ClickAndWait(button);
         }
-        EXPECT_EQ(app.CountForms(LoadSnapshotForm()) + app.CountForms(SaveSnapshotForm()), 1u);
-        EXPECT_EQ(app.CountForms(HelpForm()), 0u);
+        EXPECT_EQ(app.CountForms(kLoadDialog.caption) + app.CountForms(kSaveDialog.caption), 1u);
+        EXPECT_EQ(app.CountForms(kHelpCaption), 0u);
 
         if (closing.closeBox) {
             dialog.Get().Close();
@@ -350,11 +409,11 @@ TEST_F(SnapshotDialogs, CancelAndTheCloseBoxEnableTheMainWindowAndGiveItTheFocus
 TEST_F(SnapshotDialogs, TabFollowsEachDialogsOrderAndOnlyAFocusedButtonTakesEnter) {
     scratch.AddDirectory("sub");
     scratch.Add("sub/inside.snp");
-    for (const FormTable* form : {&LoadSnapshotForm(), &SaveSnapshotForm()}) {
+    for (const ExpectedForm* form : {&kLoadDialog, &kSaveDialog}) {
         SCOPED_TRACE(std::string(form->name));
         const Dialog dialog = Open(*form);
-        const std::span<const std::string_view> order = form->tabOrder;
-        auto focused = [&] { return app.FocusedName(*form, dialog.Get()); };
+        const std::vector<std::string_view> order = e2e::TabStops(*form);
+        auto focused = [&] { return e2e::FocusedName(app, dialog.Seen()); };
         auto waitForFocus = [&](std::string_view name) {
             driver::WaitUntil([&] { return focused() == name; },
                               "the focus on " + std::string(name), kStep,
@@ -369,13 +428,9 @@ TEST_F(SnapshotDialogs, TabFollowsEachDialogsOrderAndOnlyAFocusedButtonTakesEnte
                 waitForFocus(order[(at + 1) % order.size()]);
             }
         };
-        waitForFocus("Dir1");
-        for (std::size_t i = 1; i <= order.size(); ++i) {
-            e2e::PressKey(VK_TAB);
-            waitForFocus(order[i % order.size()]);
-        }
-        e2e::PressKey(VK_TAB, true);
-        waitForFocus(order.back());
+        waitForFocus(order.front());
+        e2e::ExpectTabRound(app, dialog.Seen(), order);
+        e2e::ExpectTabRound(app, dialog.Seen(), order, true);
 
         // Enter in the text box and Escape do nothing; the Tab after them
         // shows that they were taken.
@@ -385,7 +440,7 @@ TEST_F(SnapshotDialogs, TabFollowsEachDialogsOrderAndOnlyAFocusedButtonTakesEnte
         e2e::PressKey(VK_ESCAPE);
         e2e::PressKey(VK_TAB);
         driver::WaitUntil([&] { return focused() != "Text1"; }, "the focus off Text1", kStep);
-        EXPECT_EQ(app.CountForms(*form), 1u);
+        EXPECT_EQ(app.CountForms(form->caption), 1u);
         EXPECT_FALSE(ShowsMessageBox(app.Process().Id()));
         EXPECT_FALSE(fs::exists(scratch.Path() / "typed.snp"));
 
@@ -414,7 +469,7 @@ TEST_F(SnapshotDialogs, SaveRefusesWhatItMustAndWritesTheEnteredNameAsItStands) 
         return Upper(directory + "\\" + name) + " Saved Successfully";
     };
     {
-        const Dialog dialog = Open(SaveSnapshotForm());
+        const Dialog dialog = Open(kSaveDialog);
         for (const char* text : {".snp", ""}) {
             dialog.Type(text);
             dialog.PressOk();
@@ -434,7 +489,7 @@ TEST_F(SnapshotDialogs, SaveRefusesWhatItMustAndWritesTheEnteredNameAsItStands) 
     app.ClickAndWait("Command9");
 
     {  // No extension added, and a name without ".snp" is not listed.
-        const Dialog dialog = Open(SaveSnapshotForm());
+        const Dialog dialog = Open(kSaveDialog);
         dialog.Type("plain");
         dialog.PressOk();
         EXPECT_EQ(dialog.ExpectMessage("Success", false), savedMessage(scratch.Listed(), "plain"));
@@ -443,7 +498,7 @@ TEST_F(SnapshotDialogs, SaveRefusesWhatItMustAndWritesTheEnteredNameAsItStands) 
     const Bytes saved = ReadFile(scratch.Path() / "plain");
     EXPECT_EQ(saved.size(), 29u * (4 + 2));
     {  // A click on a listed file, then "OK": written over without a question.
-        const Dialog dialog = Open(SaveSnapshotForm());
+        const Dialog dialog = Open(kSaveDialog);
         EXPECT_EQ(dialog.Files(), (std::vector<std::string>{"old.snp", "other.snp"}));
         dialog.ClickFile("old.snp");
         EXPECT_EQ(dialog.Text(), "old.snp");
@@ -453,7 +508,7 @@ TEST_F(SnapshotDialogs, SaveRefusesWhatItMustAndWritesTheEnteredNameAsItStands) 
         EXPECT_EQ(ReadFile(scratch.Path() / "old.snp"), saved);
     }
     {  // A double-click writes over it at once.
-        const Dialog dialog = Open(SaveSnapshotForm());
+        const Dialog dialog = Open(kSaveDialog);
         dialog.Type("not-this.snp");
         dialog.DoubleClickFile("other.snp");
         EXPECT_EQ(dialog.ExpectMessage("Success", false),
@@ -462,7 +517,7 @@ TEST_F(SnapshotDialogs, SaveRefusesWhatItMustAndWritesTheEnteredNameAsItStands) 
         EXPECT_FALSE(fs::exists(scratch.Path() / "not-this.snp"));
     }
     {  // A name the file system refuses: the dialog stays and saves the next.
-        const Dialog dialog = Open(SaveSnapshotForm());
+        const Dialog dialog = Open(kSaveDialog);
         dialog.Type("bad|name.snp");
         dialog.PressOk();
         const std::string refusal = dialog.ExpectMessage("ERROR");
@@ -474,7 +529,7 @@ TEST_F(SnapshotDialogs, SaveRefusesWhatItMustAndWritesTheEnteredNameAsItStands) 
                   savedMessage(scratch.Listed(), "good.snp"));
     }
     {  // In a drive's root the path holds two backslashes, and the message too.
-        const Dialog dialog = Open(SaveSnapshotForm());
+        const Dialog dialog = Open(kSaveDialog);
         dialog.ChooseDrive(kEmptyDrive);
         WaitForLists([&] { return dialog.Directories() == std::vector<std::string>{"Q:\\"}; },
                      "the lists on Q:\\");
@@ -492,7 +547,7 @@ TEST_F(SnapshotDialogs, SaveRefusesWhatItMustAndWritesTheEnteredNameAsItStands) 
 TEST_F(SnapshotDialogs, ADriveOrDirectoryThatCannotBeReadLeavesTheListsOnTheLastGoodOne) {
     scratch.Add("kept.snp");
     scratch.AddDirectory("gone");
-    const Dialog dialog = Open(LoadSnapshotForm());
+    const Dialog dialog = Open(kLoadDialog);
     const std::vector<std::string> tree = TreeOf(scratch.Path(), {"gone"});
     ASSERT_EQ(dialog.Directories(), tree);
 
@@ -530,7 +585,7 @@ TEST_F(SnapshotDialogs, ADriveOrDirectoryThatCannotBeReadLeavesTheListsOnTheLast
     const QuellmarkApp moved = QuellmarkApp::Start((scratch.Path() / "a" / "b").string());
     fs::rename(scratch.Path() / "a", scratch.Path() / "renamed");
     moved.Control("Command12").Click();
-    const Dialog save(moved, SaveSnapshotForm());
+    const Dialog save(moved, kSaveDialog);
     const std::string start = save.ExpectMessage("ERROR");
     EXPECT_EQ(start.rfind("Directory " + scratch.Listed() + "\\a\\b cannot be read (", 0), 0u)
         << start;
@@ -545,7 +600,7 @@ TEST_F(SnapshotDialogs, ALoadedFileRestoresTheLevelAndACorruptOneLeavesTheSnapsh
     app.ClickAndWait("Command9");
     const Bytes clean = e2e::RestorableSectorFields(sim);
     {
-        const Dialog dialog = Open(SaveSnapshotForm());
+        const Dialog dialog = Open(kSaveDialog);
         dialog.Type("oasis.snp");
         dialog.PressOk();
         dialog.ExpectMessage("Success", false);
@@ -557,7 +612,7 @@ TEST_F(SnapshotDialogs, ALoadedFileRestoresTheLevelAndACorruptOneLeavesTheSnapsh
     app.ClickAndWait("Command9");
     WaitForMainEnabled();
     {
-        const Dialog dialog = Open(LoadSnapshotForm());
+        const Dialog dialog = Open(kLoadDialog);
         dialog.PressOk();
         EXPECT_EQ(dialog.ExpectMessage("ERROR"), "No File Selected.");
         // A typed name is never loaded.
@@ -593,7 +648,7 @@ TEST_F(SnapshotDialogs, ALoadedFileRestoresTheLevelAndACorruptOneLeavesTheSnapsh
     scratch.Add("corrupt.snp", corrupt);
     sim.Play(Cheat::Flood);
     {
-        const Dialog dialog = Open(LoadSnapshotForm());
+        const Dialog dialog = Open(kLoadDialog);
         dialog.DoubleClickFile("corrupt.snp");
         const std::string refusal = dialog.ExpectMessage("ERROR");
         EXPECT_NE(refusal.find(scratch.Listed() + "\\corrupt.snp"), std::string::npos) << refusal;
@@ -643,7 +698,7 @@ TEST(SnapshotDialogText, TheSuccessMessageShowsThePathInTheSystemsCapitals) {
 
     const QuellmarkApp app = QuellmarkApp::Start("c:\\jeux");
     app.ClickAndWait("Command13");
-    const Dialog dialog(app, LoadSnapshotForm());
+    const Dialog dialog(app, kLoadDialog);
     WaitForLists([&] { return dialog.Files() == std::vector<std::string>{"\u00E9t\u00E9.snp"}; },
                  "the file listed");
     dialog.DoubleClickFile("\u00E9t\u00E9.snp");

@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "quellmark_app.h"
+#include "seen_form.h"
 #include "ui/forms.h"
 #include "ui/help_lines.h"
 #include "ui/win32/win32_control_ids.h"
@@ -18,32 +21,208 @@ namespace {
 using driver::Window;
 using e2e::ClientArea;
 using e2e::ClientRectOf;
+using e2e::ControlType;
+using e2e::ExpectedControl;
+using e2e::ExpectedForm;
 using e2e::PressKey;
 using e2e::QuellmarkApp;
+using e2e::SeenControls;
 
-constexpr int kDpi = 96;  // the test session's display
+// What a user sees of the three windows, written out here: the values that
+// the windows are compared with. The lines of the main window's panels are
+// painted on the window, not controls of their own; they have a table of
+// their own and are looked at on the screen.
+using enum ControlType;
+constexpr auto kBegins = e2e::CaptionMatch::Begins;
+
+// Form1, the main window.
+constexpr ExpectedControl kMainControls[] = {
+    {"Label11", Label, "  ANTI-HACK", {120, 120, 1215, 255}},
+    {"Label10", Label, "  RENAMER", {2160, 120, 1215, 255}},
+
+    {"Command9", Button, "Take a Snapshot", {240, 600, 1695, 375}},
+    {"Command12", Button, "Save Snapshot", {240, 960, 1695, 375}},
+    {"Command13", Button, "Load Snapshot", {240, 1320, 1695, 375}},
+    {"Command10", Button, "Restore Level", {240, 1680, 1695, 615}},
+    {"Command11", Button, "Restore Player", {240, 2640, 1695, 375}},
+    {"Command14", Button, "No Fade or Delete", {240, 3000, 1695, 375}},
+    {"Command15", Button, "Help", {240, 3720, 1695, 375}},
+
+    {"Label1", Label, "Host", {2280, 600, 1095, 255}},
+    {"Text1", TextBox, "Player 1", {3480, 600, 3255, 285}},
+    {"Label5", Label, "Fixed", {6960, 600, 1095, 255}},
+    {"Label2", Label, "Player 2", {2280, 960, 1095, 255}},
+    {"Text2", TextBox, "Player 2", {3480, 960, 3255, 285}},
+    {"Command3", Button, "Rename!", {6960, 960, 1095, 255}},
+    {"Label3", Label, "Player 3", {2280, 1320, 1095, 255}},
+    {"Text3", TextBox, "Player 3", {3480, 1320, 3255, 285}},
+    {"Command4", Button, "Rename!", {6960, 1320, 1095, 255}},
+    {"Label4", Label, "Player 4", {2280, 1680, 1095, 255}},
+    {"Text4", TextBox, "Player 4", {3480, 1680, 3255, 285}},
+    {"Command5", Button, "Rename!", {6960, 1680, 1095, 255}},
+    {"Label6", Label, "Player 5", {2280, 2040, 1095, 255}},
+    {"Text5", TextBox, "Player 5", {3480, 2040, 3255, 285}},
+    {"Command2", Button, "Rename!", {6960, 2040, 1095, 255}},
+    {"Label7", Label, "Player 6", {2280, 2400, 1095, 255}},
+    {"Text6", TextBox, "Player 6", {3480, 2400, 3255, 285}},
+    {"Command6", Button, "Rename!", {6960, 2400, 1095, 255}},
+    {"Label8", Label, "Player 7", {2280, 2760, 1095, 255}},
+    {"Text7", TextBox, "Player 7", {3480, 2760, 3255, 285}},
+    {"Command7", Button, "Rename!", {6960, 2760, 1095, 255}},
+    {"Label9", Label, "Player 8", {2280, 3120, 1095, 255}},
+    {"Text8", TextBox, "Player 8", {3480, 3120, 3255, 285}},
+    {"Command8", Button, "Rename!", {6960, 3120, 1095, 255}},
+    {"Command1", Button, "Get Player Names", {3480, 3600, 3255, 525}},
+
+    {"Option1", OptionButton, "JK v1.00", {6960, 3480, 1095, 255}},
+    {"Option2", OptionButton, "JK v1.01", {6960, 3720, 1095, 255}},
+    {"Option3", OptionButton, "MOTS", {6960, 3960, 1095, 255}},
+
+    {"Label12", Label, "Loaded Snapshot:", {120, 4440, 1575, 255}},
+    {"Label14", Label, "None", {1800, 4440, 2295, 255}},
+    {"Label13", Label, "Level Running:", {4320, 4440, 1335, 255}},
+    {"Label15", Label, "None", {5760, 4440, 2415, 255}},
+};
+
+constexpr std::string_view kMainTabOrder[] = {
+    "Command1",  "Text1",    "Text2",     "Text3",     "Text4",     "Command3",  "Command4",
+    "Command5",  "Text5",    "Text6",     "Text7",     "Text8",     "Command2",  "Command6",
+    "Command7",  "Command8", "Option1",   "Option2",   "Command9",  "Command10", "Command12",
+    "Command13", "Option3",  "Command11", "Command14", "Command15",
+};
+
+constexpr ExpectedForm kMainWindow{
+    .name = "Form1",
+    .caption = "Quellmark V1.03b",
+    .placement = {795, 1650, 8280, 4815},
+    .sizable = false,
+    .minimizeBox = true,
+    .maximizeBox = false,
+    .taskbarEntry = true,
+    .controls = kMainControls,
+    .tabOrder = kMainTabOrder,
+};
+static_assert(e2e::WholePixels(kMainWindow));
+
+// The panels' frames: white lines one pixel wide, painted on the main window
+// from one point to the other, both in twips of the client area.
+struct ExpectedLine {
+    std::string_view name;
+    int fromX, fromY, toX, toY;
+};
+
+constexpr ExpectedLine kMainLines[] = {
+    {"Line3", 120, 360, 120, 4320},   {"Line2", 120, 4320, 2040, 4320},
+    {"Line1", 2040, 4320, 2040, 360}, {"Line8", 1320, 360, 2040, 360},
+    {"Line4", 2160, 360, 2160, 4320}, {"Line5", 2160, 4320, 8160, 4320},
+    {"Line6", 8160, 360, 8160, 4320}, {"Line7", 3360, 360, 8160, 360},
+};
+static_assert(std::all_of(std::begin(kMainLines), std::end(kMainLines), [](const ExpectedLine& l) {
+    return (l.fromX == l.toX || l.fromY == l.toY) &&
+           e2e::WholePixels(e2e::Twips{l.fromX, l.fromY, l.toX, l.toY});
+}));
+
+// Form2, About; its pictures and labels lie in Frame1.
+constexpr ExpectedControl kAboutControls[] = {
+    {"Frame1", Frame, "", {120, 120, 4575, 1335}},
+    {"Picture1", Picture, "", {240, 240, 615, 615}, {}, "Frame1"},
+    {"Picture2", Picture, "", {3840, 240, 495, 615}, {}, "Frame1"},
+    {"Label1", Label, "Quellmark V1.03b", {120, 240, 4335, 255}, {}, "Frame1"},
+    {"Label2", Label, "Written By ", {120, 480, 4335, 255}, kBegins, "Frame1"},
+    {"Label3", Label, "Email:  ", {120, 720, 4335, 255}, kBegins, "Frame1"},
+    {"Label4", Label, "8/20/98", {120, 960, 4335, 255}, {}, "Frame1"},
+    {"Command1", Button, "OK", {1680, 1680, 1455, 375}},
+};
+
+constexpr std::string_view kAboutTabOrder[] = {"Command1"};
+
+constexpr ExpectedForm kAboutWindow{
+    .name = "Form2",
+    .caption = "About",
+    .placement = {2550, 2520, 4830, 2175},
+    .sizable = false,
+    .minimizeBox = false,
+    .maximizeBox = false,
+    .taskbarEntry = false,
+    .controls = kAboutControls,
+    .tabOrder = kAboutTabOrder,
+};
+static_assert(e2e::WholePixels(kAboutWindow));
+
+// Form3, Help.
+constexpr ExpectedControl kHelpControls[] = {
+    {"List1", ListBox, "", {120, 120, 6615, 3375}},
+    {"Picture2", Picture, "", {360, 3600, 495, 615}},
+    {"Picture1", Picture, "", {6120, 3600, 495, 615}},
+    {"Command1", Button, "OK", {2760, 3720, 1455, 375}},
+};
+
+// "OK" has the focus at opening; the list is the only other control that
+// takes it.
+constexpr std::string_view kHelpTabOrder[] = {"Command1", "List1"};
+
+constexpr ExpectedForm kHelpWindow{
+    .name = "Form3",
+    .caption = "Help",
+    .placement = {1530, 1545, 6855, 4380},
+    .sizable = false,
+    .minimizeBox = true,
+    .maximizeBox = false,
+    .taskbarEntry = true,
+    .controls = kHelpControls,
+    .tabOrder = kHelpTabOrder,
+};
+static_assert(e2e::WholePixels(kHelpWindow));
 
 std::string Text(const Window& window) { return window.Text(); }
 
-void ExpectTablesPlaces(const FormTable& form, const Window& window) {
-    SCOPED_TRACE(std::string(form.name));
-    const PixelRect placement = PixelsFromTwips(form.placement, kDpi);
-    EXPECT_EQ(ClientArea(window), (PixelRect{0, 0, placement.width, placement.height}));
-    RECT outer;
-    GetWindowRect(window.Handle(), &outer);
-    EXPECT_EQ(outer.left, placement.left);
-    EXPECT_EQ(outer.top, placement.top);
-    for (const ControlRow& row : form.controls) {
-        if (row.kind == ControlKind::Line) continue;
-        TwipsRect place = row.place;
-        if (const ControlRow* frame = form.Control(row.container)) {
-            place.left += frame->place.left;
-            place.top += frame->place.top;
-        }
-        const Window control = QuellmarkApp::Control(form, window, row.name);
-        EXPECT_EQ(ClientRectOf(control, window), PixelsFromTwips(place, kDpi)) << row.name;
-        EXPECT_TRUE(control.IsVisible()) << row.name;
+// The screen's device context, released with the object.
+class ScreenDc {
+public:
+    ScreenDc() : dc_(GetDC(nullptr)) {}
+    ~ScreenDc() {
+        if (dc_) ReleaseDC(nullptr, dc_);
     }
+    ScreenDc(const ScreenDc&) = delete;
+    ScreenDc& operator=(const ScreenDc&) = delete;
+
+    HDC Get() const { return dc_; }
+
+private:
+    HDC dc_;
+};
+
+// Where the lines do not show on the screen as a user sees them: white at a
+// quarter, half and three quarters of the way, and the black background two
+// pixels to either side. Empty when all do.
+std::string LinesNotSeen(const Window& window) {
+    const ScreenDc screen;
+    std::string problems;
+    auto expect = [&](const ExpectedLine& line, POINT at, COLORREF colour) {
+        POINT onScreen = at;
+        ClientToScreen(window.Handle(), &onScreen);
+        const COLORREF seen = GetPixel(screen.Get(), onScreen.x, onScreen.y);
+        if (seen == colour) return;
+        char text[96];
+        std::snprintf(text, sizeof text, "%s at (%ld, %ld) shows 0x%06lX; ",
+                      std::string(line.name).c_str(), static_cast<long>(at.x),
+                      static_cast<long>(at.y), static_cast<unsigned long>(seen));
+        problems += text;
+    };
+    for (const ExpectedLine& line : kMainLines) {
+        const bool vertical = line.fromX == line.toX;
+        for (const int quarter : {1, 2, 3}) {
+            const int x = line.fromX + (line.toX - line.fromX) * quarter / 4;
+            const int y = line.fromY + (line.toY - line.fromY) * quarter / 4;
+            const POINT at{x / e2e::kTwipsPerPixel, y / e2e::kTwipsPerPixel};
+            expect(line, at, RGB(255, 255, 255));
+            for (const int side : {-2, 2}) {
+                expect(line, vertical ? POINT{at.x + side, at.y} : POINT{at.x, at.y + side},
+                       RGB(0, 0, 0));
+            }
+        }
+    }
+    return problems;
 }
 
 LRESULT Send(const Window& window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
@@ -59,7 +238,7 @@ LRESULT Send(const Window& window, UINT message, WPARAM wParam = 0, LPARAM lPara
 
 void ExpectHelpList(const Window& help) {
     const std::vector<std::string> items =
-        QuellmarkApp::Control(HelpForm(), help, "List1").ListBoxItems();
+        SeenControls::Match(kHelpWindow, help).Control("List1").ListBoxItems();
     ASSERT_EQ(items.size(), 99u);
     EXPECT_EQ(items[0], " ");
     EXPECT_EQ(items[1], std::string(102, '*'));
@@ -68,9 +247,22 @@ void ExpectHelpList(const Window& help) {
     for (std::size_t i = 0; i < items.size(); ++i) EXPECT_EQ(items[i], HelpLines()[i]) << i + 1;
 }
 
+// Tests of behaviour find a control by its row name (through the ids the
+// backend gives the program's rows); tests of what a user sees find it by its
+// kind, caption and place in the window (SeenControls), so that the
+// program's table cannot vouch for itself.
 class QuellmarkWindows : public ::testing::Test {
 protected:
     Window Control(std::string_view name) const { return app.Control(name); }
+    SeenControls Main() const { return SeenControls::Match(kMainWindow, app.MainWindow()); }
+    Window OpenHelp() const {
+        app.ClickAndWait("Command15");
+        return e2e::FindForm(app, kHelpWindow);
+    }
+    Window OpenAbout() const {
+        app.ChooseMenu("mnuAbout2");
+        return e2e::FindForm(app, kAboutWindow);
+    }
 
     QuellmarkApp app = QuellmarkApp::Start();
 };
@@ -87,62 +279,75 @@ TEST_F(QuellmarkWindows, StartsWithJk100SelectedNamesPlayer1To8AndNoneInTheStatu
     EXPECT_EQ(Text(Control("Label15")), "None");
     EXPECT_EQ(Text(Control("Label5")), "Fixed");
     EXPECT_EQ(Text(Control("Command3")), "Rename!");
-    EXPECT_EQ(app.FocusedName(MainForm(), app.MainWindow()), "Command1");
+    EXPECT_EQ(e2e::FocusedName(app, Main()), "Command1");
     EXPECT_EQ(GetForegroundWindow(), app.MainWindow().Handle());
 }
 
-TEST_F(QuellmarkWindows, EveryWindowAndControlStandsWhereItsTableSaysAt96Dpi) {
+TEST_F(QuellmarkWindows, EveryWindowAndControlStandsWhereItBelongsAt96Dpi) {
+    const SeenControls main = Main();
+    EXPECT_EQ(e2e::FindForm(app, kMainWindow).Handle(), app.MainWindow().Handle());
     // Twips at 15 to the pixel: the client area is 8280 x 4815 twips.
     EXPECT_EQ(ClientArea(app.MainWindow()), (PixelRect{0, 0, 552, 321}));
-    EXPECT_EQ(ClientRectOf(Control("Command1"), app.MainWindow()), (PixelRect{232, 240, 217, 35}));
-    EXPECT_EQ(ClientRectOf(Control("Label15"), app.MainWindow()), (PixelRect{384, 296, 161, 17}));
-    ExpectTablesPlaces(MainForm(), app.MainWindow());
+    EXPECT_EQ(ClientRectOf(main.Control("Command1"), app.MainWindow()),
+              (PixelRect{232, 240, 217, 35}));
+    EXPECT_EQ(ClientRectOf(main.Control("Label15"), app.MainWindow()),
+              (PixelRect{384, 296, 161, 17}));
+    e2e::ExpectWindow(kMainWindow, app.MainWindow());
+    e2e::ExpectControlPlaces(kMainWindow, main, app.MainWindow());
+    EXPECT_EQ(main.CaptionsFromTopToBottom(OptionButton),
+              (std::vector<std::string>{"JK v1.00", "JK v1.01", "MOTS"}));
+    // Painted, so looked at on the screen while nothing lies over the window.
+    std::string lines;
+    try {
+        driver::WaitUntil([&] { return (lines = LinesNotSeen(app.MainWindow())).empty(); },
+                          "the panels' lines", driver::Milliseconds(3000));
+    } catch (const driver::DriverError&) {
+        ADD_FAILURE() << lines;
+    }
 
-    app.ClickAndWait("Command15");
-    ExpectTablesPlaces(HelpForm(), app.WaitForForm(HelpForm()));
-    app.ChooseMenu("mnuAbout2");
-    ExpectTablesPlaces(AboutForm(), app.WaitForForm(AboutForm()));
+    const Window help = OpenHelp();
+    e2e::ExpectWindow(kHelpWindow, help);
+    e2e::ExpectControlPlaces(kHelpWindow, SeenControls::Match(kHelpWindow, help), help);
+    const Window about = OpenAbout();
+    e2e::ExpectWindow(kAboutWindow, about);
+    e2e::ExpectControlPlaces(kAboutWindow, SeenControls::Match(kAboutWindow, about), about);
 }
 
 TEST_F(QuellmarkWindows, TabVisitsTheControlsInOrderAndOnlyTheSelectedOption) {
-    const std::vector<std::string> order = {
-        "Command1",  "Text1",     "Text2",     "Text3",     "Text4",     "Command3",
-        "Command4",  "Command5",  "Text5",     "Text6",     "Text7",     "Text8",
-        "Command2",  "Command6",  "Command7",  "Command8",  "Option1",   "Command9",
-        "Command10", "Command12", "Command13", "Command11", "Command14", "Command15",
-    };
-    auto focused = [&] { return app.FocusedName(MainForm(), app.MainWindow()); };
-    auto waitForFocus = [&](const std::string& name) {
-        driver::WaitUntil([&] { return focused() == name; }, "the focus on " + name,
-                          driver::Milliseconds(3000), [&] { return "it is on " + focused(); });
-    };
-    waitForFocus("Command1");
-    for (std::size_t i = 1; i <= order.size(); ++i) {
-        PressKey(VK_TAB);
-        waitForFocus(order[i % order.size()]);
-    }
-    PressKey(VK_TAB, true);
-    waitForFocus("Command15");
+    const SeenControls main = Main();
+    e2e::WaitForFocus(app, main, kMainWindow.tabOrder.front());
+    e2e::ExpectTabRound(app, main, e2e::TabStops(kMainWindow, "Option1"));
+    e2e::ExpectTabRound(app, main, e2e::TabStops(kMainWindow, "Option1"), true);
 
-    // With MOTS selected, Tab reaches the options at Option3's place instead;
-    // tabbing past an option never selects it. A click gives the focus.
-    app.ClickAndWait("Option3");
-    waitForFocus("Option3");
-    std::vector<std::string> motsOrder = order;
-    motsOrder.erase(std::find(motsOrder.begin(), motsOrder.end(), "Option1"));
-    motsOrder.insert(std::find(motsOrder.begin(), motsOrder.end(), "Command11"), "Option3");
-    const std::size_t start = static_cast<std::size_t>(
-        std::find(motsOrder.begin(), motsOrder.end(), "Option3") - motsOrder.begin());
-    for (std::size_t i = 1; i <= motsOrder.size(); ++i) {
-        PressKey(VK_TAB);
-        waitForFocus(motsOrder[(start + i) % motsOrder.size()]);
+    // With another version selected, Tab reaches the options at that
+    // option's place instead; tabbing past an option never selects it. A
+    // click gives the focus.
+    for (const char* option : {"Option2", "Option3"}) {
+        SCOPED_TRACE(option);
+        e2e::ClickAndWait(main.Control(option));
+        e2e::WaitForFocus(app, main, option);
+        e2e::ExpectTabRound(app, main, e2e::TabStops(kMainWindow, option));
+        for (const char* other : {"Option1", "Option2", "Option3"}) {
+            EXPECT_EQ(main.Control(other).IsChecked(), std::string_view(other) == option) << other;
+        }
     }
-    EXPECT_TRUE(Control("Option3").IsChecked());
-    EXPECT_FALSE(Control("Option1").IsChecked());
-    EXPECT_FALSE(Control("Option2").IsChecked());
+}
+
+TEST_F(QuellmarkWindows, HelpAndAboutTabAmongTheirOwnControlsFromOk) {
+    for (const ExpectedForm* form : {&kHelpWindow, &kAboutWindow}) {
+        SCOPED_TRACE(std::string(form->name));
+        const Window window = form == &kHelpWindow ? OpenHelp() : OpenAbout();
+        const SeenControls seen = SeenControls::Match(*form, window);
+        e2e::WaitForFocus(app, seen, form->tabOrder.front());
+        e2e::ExpectTabRound(app, seen, e2e::TabStops(*form));
+        e2e::ExpectTabRound(app, seen, e2e::TabStops(*form), true);
+        e2e::ClickAndWait(seen.Control("Command1"));
+        window.WaitUntilGone();
+    }
 }
 
 TEST_F(QuellmarkWindows, ArrowKeysMoveTheSelectionAmongTheOptions) {
+    const SeenControls main = Main();
     app.ClickAndWait("Option1");
     const struct {
         WORD key;
@@ -154,7 +359,7 @@ TEST_F(QuellmarkWindows, ArrowKeysMoveTheSelectionAmongTheOptions) {
         driver::WaitUntil(
             [&] {
                 return Control(press.selected).IsChecked() &&
-                       app.FocusedName(MainForm(), app.MainWindow()) == press.selected;
+                       e2e::FocusedName(app, main) == press.selected;
             },
             std::string(press.selected) + " selected and focused", driver::Milliseconds(3000));
         int checked = 0;
@@ -166,33 +371,31 @@ TEST_F(QuellmarkWindows, ArrowKeysMoveTheSelectionAmongTheOptions) {
 }
 
 TEST_F(QuellmarkWindows, EnterPressesTheFocusedButtonOnlyAndClosesHelpAndAbout) {
+    const SeenControls main = Main();
     // Enter in a name box presses nothing: no window opens.
     PressKey(VK_TAB);
-    driver::WaitUntil([&] { return app.FocusedName(MainForm(), app.MainWindow()) == "Text1"; },
+    driver::WaitUntil([&] { return e2e::FocusedName(app, main) == "Text1"; },
                       "the focus on Text1", driver::Milliseconds(3000));
     PressKey(VK_RETURN);
     PressKey(VK_ESCAPE);
     PressKey(VK_TAB, true);
-    driver::WaitUntil([&] { return app.FocusedName(MainForm(), app.MainWindow()) == "Command1"; },
+    driver::WaitUntil([&] { return e2e::FocusedName(app, main) == "Command1"; },
                       "the focus back on Command1", driver::Milliseconds(3000));
-    EXPECT_EQ(app.CountForms(HelpForm()), 0u);
+    EXPECT_EQ(app.CountForms(kHelpWindow.caption), 0u);
     EXPECT_EQ(Text(Control("Text1")), "Player 1");
 
     // Shift+Tab from "Get Player Names" reaches "Help", the last in the order.
     PressKey(VK_TAB, true);
-    driver::WaitUntil([&] { return app.FocusedName(MainForm(), app.MainWindow()) == "Command15"; },
+    driver::WaitUntil([&] { return e2e::FocusedName(app, main) == "Command15"; },
                       "the focus on Command15", driver::Milliseconds(3000));
     PressKey(VK_RETURN);
-    const Window help = app.WaitForForm(HelpForm());
-    driver::WaitUntil([&] { return app.FocusedName(HelpForm(), help) == "Command1"; },
-                      "the focus on Help's OK", driver::Milliseconds(3000));
+    const Window help = e2e::FindForm(app, kHelpWindow);
+    e2e::WaitForFocus(app, SeenControls::Match(kHelpWindow, help), "Command1");
     PressKey(VK_RETURN);
     help.WaitUntilGone();
 
-    app.ChooseMenu("mnuAbout2");
-    const Window about = app.WaitForForm(AboutForm());
-    driver::WaitUntil([&] { return app.FocusedName(AboutForm(), about) == "Command1"; },
-                      "the focus on About's OK", driver::Milliseconds(3000));
+    const Window about = OpenAbout();
+    e2e::WaitForFocus(app, SeenControls::Match(kAboutWindow, about), "Command1");
     PressKey(VK_ESCAPE);  // does nothing
     EXPECT_TRUE(about.Exists());
     PressKey(VK_RETURN);
@@ -202,15 +405,15 @@ TEST_F(QuellmarkWindows, EnterPressesTheFocusedButtonOnlyAndClosesHelpAndAbout) 
 
 TEST_F(QuellmarkWindows, HelpHoldsTheNinetyNineLinesAfterEveryOpening) {
     app.ClickAndWait("Command15");
-    const Window help = app.WaitForForm(HelpForm());
+    const Window help = e2e::FindForm(app, kHelpWindow);
     ExpectHelpList(help);
 
     // Asked for again while open: brought to the front, not made anew.
     SetForegroundWindow(app.MainWindow().Handle());
     app.ClickAndWait("Command15");
     app.ChooseMenu("mnuHelp");
-    EXPECT_EQ(app.CountForms(HelpForm()), 1u);
-    EXPECT_EQ(app.WaitForForm(HelpForm()).Handle(), help.Handle());
+    EXPECT_EQ(app.CountForms(kHelpWindow.caption), 1u);
+    EXPECT_EQ(e2e::FindForm(app, kHelpWindow).Handle(), help.Handle());
     EXPECT_EQ(GetForegroundWindow(), help.Handle());
     ExpectHelpList(help);
 
@@ -220,7 +423,7 @@ TEST_F(QuellmarkWindows, HelpHoldsTheNinetyNineLinesAfterEveryOpening) {
     e2e::ClickAndWait(QuellmarkApp::Control(HelpForm(), help, "Command1"));
     help.WaitUntilGone();
     app.ChooseMenu("mnuHelp");
-    const Window reopened = app.WaitForForm(HelpForm());
+    const Window reopened = e2e::FindForm(app, kHelpWindow);
     ExpectHelpList(reopened);
     EXPECT_EQ(Send(QuellmarkApp::Control(HelpForm(), reopened, "List1"), LB_GETTOPINDEX), 0);
 }
@@ -228,8 +431,8 @@ TEST_F(QuellmarkWindows, HelpHoldsTheNinetyNineLinesAfterEveryOpening) {
 TEST_F(QuellmarkWindows, AboutShowsItsLinesOnceAndStaysOffTheTaskbarWhileHelpIsOnIt) {
     app.ChooseMenu("mnuAbout2");
     app.ChooseMenu("mnuAbout2");
-    const Window about = app.WaitForForm(AboutForm());
-    EXPECT_EQ(app.CountForms(AboutForm()), 1u);
+    const Window about = e2e::FindForm(app, kAboutWindow);
+    EXPECT_EQ(app.CountForms(kAboutWindow.caption), 1u);
     EXPECT_EQ(Text(QuellmarkApp::Control(AboutForm(), about, "Label1")), "Quellmark V1.03b");
     EXPECT_EQ(Text(QuellmarkApp::Control(AboutForm(), about, "Label2")),
               "Written By Quellmark developers");
@@ -237,7 +440,7 @@ TEST_F(QuellmarkWindows, AboutShowsItsLinesOnceAndStaysOffTheTaskbarWhileHelpIsO
     EXPECT_EQ(Text(QuellmarkApp::Control(AboutForm(), about, "Label4")), "8/20/98");
 
     app.ChooseMenu("mnuHelp");
-    const Window help = app.WaitForForm(HelpForm());
+    const Window help = e2e::FindForm(app, kHelpWindow);
     EXPECT_FALSE(e2e::HasTaskbarEntry(about));
     EXPECT_TRUE(e2e::HasTaskbarEntry(help));
     EXPECT_TRUE(e2e::HasTaskbarEntry(app.MainWindow()));
@@ -246,8 +449,8 @@ TEST_F(QuellmarkWindows, AboutShowsItsLinesOnceAndStaysOffTheTaskbarWhileHelpIsO
 TEST_F(QuellmarkWindows, ClosingTheMainWindowClosesHelpAndAboutAndEndsTheProgram) {
     app.ClickAndWait("Command15");
     app.ChooseMenu("mnuAbout2");
-    const Window help = app.WaitForForm(HelpForm());
-    const Window about = app.WaitForForm(AboutForm());
+    const Window help = e2e::FindForm(app, kHelpWindow);
+    const Window about = e2e::FindForm(app, kAboutWindow);
     app.MainWindow().Close();
     EXPECT_EQ(app.Process().WaitForExit(), 0u);
     EXPECT_FALSE(help.Exists());
@@ -256,7 +459,7 @@ TEST_F(QuellmarkWindows, ClosingTheMainWindowClosesHelpAndAboutAndEndsTheProgram
 
 TEST_F(QuellmarkWindows, ExitEndsTheProgramAtOnce) {
     app.ChooseMenu("mnuHelp");
-    app.WaitForForm(HelpForm());
+    e2e::FindForm(app, kHelpWindow);
     app.MainWindow().PostCommand(MenuIdOf(MainForm(), "mnuExit"));
     EXPECT_EQ(app.Process().WaitForExit(), 0u);
 }

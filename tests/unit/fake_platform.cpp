@@ -47,16 +47,27 @@ void FakeProcess::Protect(std::uint32_t address, std::uint32_t size) {
     ForEachPage(address, size, [&](std::uint32_t page) { pages_.at(page).readOnly = true; });
 }
 
+void FakeProcess::TearReads(std::uint32_t address, std::uint32_t size) {
+    for (std::uint32_t i = 0; i < size; ++i) tornBytes_.insert(address + i);
+}
+
 bool FakeProcess::IsMapped(std::uint32_t address) const { return PageAt(address) != nullptr; }
 
-bool FakeProcess::Read(std::uint32_t address, void* buffer, std::size_t size) const {
-    for (std::size_t i = 0; i < size; ++i) {
-        if (!PageAt(address + static_cast<std::uint32_t>(i))) return false;
-    }
-    auto* out = static_cast<std::uint8_t*>(buffer);
+std::size_t FakeProcess::CopyOut(std::uint32_t address, std::uint8_t* out,
+                                 std::size_t size) const {
     for (std::size_t i = 0; i < size; ++i) {
         const std::uint32_t at = address + static_cast<std::uint32_t>(i);
-        out[i] = PageAt(at)->bytes[at % kPageSize];
+        const Page* page = PageAt(at);
+        if (!page) return i;
+        out[i] = page->bytes[at % kPageSize];
+    }
+    return size;
+}
+
+bool FakeProcess::Read(std::uint32_t address, void* buffer, std::size_t size) const {
+    if (CopyOut(address, static_cast<std::uint8_t*>(buffer), size) != size) return false;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (tornBytes_.count(address + static_cast<std::uint32_t>(i))) return false;
     }
     return true;
 }
@@ -106,7 +117,9 @@ void FakeProcess::PokeUtf16(std::uint32_t address, const std::u16string& text) {
 
 std::vector<std::uint8_t> FakeProcess::Peek(std::uint32_t address, std::uint32_t size) const {
     std::vector<std::uint8_t> bytes(size);
-    if (!Read(address, bytes.data(), size)) throw std::out_of_range("Peek outside the mapped pages");
+    if (CopyOut(address, bytes.data(), size) != size) {
+        throw std::out_of_range("Peek outside the mapped pages");
+    }
     return bytes;
 }
 

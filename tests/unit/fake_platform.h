@@ -22,6 +22,9 @@ public:
     void Map(std::uint32_t address, std::uint32_t size);
     // Makes the pages that cover the range read-only, so writes to them fail.
     void Protect(std::uint32_t address, std::uint32_t size);
+    // Reads that touch these bytes copy them as usual and still report
+    // failure, as ReadProcessMemory may when a page goes away during the copy.
+    void TearReads(std::uint32_t address, std::uint32_t size);
 
     bool IsMapped(std::uint32_t address) const;
 
@@ -36,8 +39,9 @@ public:
         return static_cast<std::uint32_t>(PeekLong(address));
     }
 
-    // All or nothing, as ReadProcessMemory and WriteProcessMemory behave on a
-    // range that is not wholly accessible.
+    // True when every byte was moved. A read that runs into an unmapped page
+    // copies the bytes before it and then fails, as ReadProcessMemory may; a
+    // write is all or nothing.
     bool Read(std::uint32_t address, void* buffer, std::size_t size) const;
     bool Write(std::uint32_t address, const void* buffer, std::size_t size);
 
@@ -48,8 +52,11 @@ private:
     };
     const Page* PageAt(std::uint32_t address) const;
     Page* PageAt(std::uint32_t address);
+    // Copies from `address` on up to the first unmapped byte; how many it copied.
+    std::size_t CopyOut(std::uint32_t address, std::uint8_t* out, std::size_t size) const;
 
     std::map<std::uint32_t, Page> pages_;  // by page number
+    std::set<std::uint32_t> tornBytes_;
 };
 
 struct PlatformCall {

@@ -150,6 +150,47 @@ TEST_F(GameAccessTest, FailedTransfersReadZeroWriteNothingAndLeaveNoHandleOpen) 
     EXPECT_EQ(platform.OpenHandleCount(), 0u);
 }
 
+// ReadProcessMemory may copy part of a value and still fail: what it copied
+// must not come back as the value.
+TEST_F(GameAccessTest, AReadThatCopiedPartOfItsBytesAndFailedGivesZero) {
+    const std::uint32_t pid = StartGame();
+    FakeProcess& process = platform.Process(pid);
+    process.Poke(kBase + 0xFFC, {0x11, 0x22, 0x33, 0x44});
+    process.PokeUtf16(kBase + 0x100, u"Vela");
+    process.Poke(kBase + 0x200, {'d', 'u', 'e', 'l'});
+    process.TearReads(kBase + 0x100, 8);
+    process.TearReads(kBase + 0x200, 4);
+
+    // The fixture does what it says: part copied, failure reported.
+    const ProcessHandle handle = platform.OpenGameProcess(pid);
+    unsigned char buffer[4] = {0xEE, 0xEE, 0xEE, 0xEE};
+    EXPECT_FALSE(platform.ReadMemory(handle, kBase + 0xFFE, buffer, 4));
+    EXPECT_EQ(std::vector<std::uint8_t>(buffer, buffer + 4),
+              (std::vector<std::uint8_t>{0x33, 0x44, 0xEE, 0xEE}));
+    EXPECT_FALSE(platform.ReadMemory(handle, kBase + 0x100, buffer, 1));
+    EXPECT_EQ(buffer[0], 'V');
+    platform.CloseProcess(handle);
+
+    // Values that run into the unmapped page after the mapping.
+    EXPECT_EQ(game.ReadGameLong(kBase + 0xFFE), 0);
+    std::uint32_t bits = 1;
+    const float single = game.ReadGameSingle(kBase + 0xFFD);
+    std::memcpy(&bits, &single, sizeof bits);
+    EXPECT_EQ(bits, 0u);
+    EXPECT_EQ(game.ReadGameLong(kBase + 0x1FE), 0) << "its last two bytes are torn";
+    EXPECT_EQ(game.ReadGameByte(kBase + 0x200), 0);
+    EXPECT_EQ(game.Counts().failed, 4u);
+    EXPECT_EQ(game.Counts().reached, 0u);
+
+    // Texts: every torn byte reads 0 and counts as failed, the others are read.
+    EXPECT_EQ(game.ReadGameText(kBase + 0x100, 32), std::u16string(30, u'\0'));
+    EXPECT_EQ(game.Counts().failed, 4u + 8u);
+    EXPECT_EQ(game.Counts().reached, 32u - 8u);
+    EXPECT_EQ(game.ReadGameAnsiText(kBase + 0x1FE, 20), std::string(21, '\0'));
+    EXPECT_EQ(game.Counts().failed, 4u + 8u + 4u);
+    EXPECT_EQ(game.Counts().reached, 24u + 17u);
+}
+
 TEST_F(GameAccessTest, ReadOnlyMemoryRefusesWritesWithoutChangingABit) {
     const std::uint32_t pid = StartGame();
     FakeProcess& process = platform.Process(pid);

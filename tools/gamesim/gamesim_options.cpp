@@ -49,15 +49,15 @@ ParsedOptions ParseOptions(const std::vector<std::u16string>& arguments) {
         if (i + 1 == arguments.size()) return fail(name + " needs a value");
         const std::u16string& value = arguments[++i];
         if (name == "--version") {
-            if (value == u"jk100") {
-                options.version = GameVersion::JkV100;
-            } else if (value == u"jk101") {
-                options.version = GameVersion::JkV101;
-            } else if (value == u"mots") {
-                options.version = GameVersion::Mots;
-            } else {
-                return fail("--version takes jk100, jk101 or mots");
+            std::string ascii;
+            const SimulatedVersion* chosen = nullptr;
+            if (ToAscii(value, ascii)) {
+                for (const SimulatedVersion& version : kSimulatedVersions) {
+                    if (version.argument == ascii) chosen = &version;
+                }
             }
+            if (!chosen) return fail("--version takes jk100, jk101 or mots");
+            options.version = chosen->version;
         } else if (name == "--level") {
             if (value.empty() || value.size() >= kLevelNameCapacity ||
                 !ToAscii(value, options.levelName)) {

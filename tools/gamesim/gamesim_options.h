@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "game/game_profile.h"
 #include "game_layout.h"
+#include "game_versions.h"
 
 namespace quellmark::gamesim {
 

@@ -94,8 +94,8 @@ bool GameSimWindow::Create(HINSTANCE instance, int show) {
     constexpr DWORD style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX;
     RECT frame{0, 0, kClientWidth, kClientHeight};
     AdjustWindowRect(&frame, style, FALSE);
-    const std::wstring caption(game_.Profile().windowTitle.begin(),
-                               game_.Profile().windowTitle.end());
+    const std::wstring caption(game_.Version().windowTitle.begin(),
+                               game_.Version().windowTitle.end());
     window_ = CreateWindowExW(0, kClassName, caption.c_str(), style, CW_USEDEFAULT, CW_USEDEFAULT,
                               frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr,
                               instance, this);
@@ -254,7 +254,7 @@ void GameSimWindow::Refresh() {
         }
     }
 
-    const std::uint32_t codeAddress = game_.Profile().noFadePatchAddress;
+    const std::uint32_t codeAddress = game_.Version().noFadePatchAddress;
     ShowText(kCodeGroupId, Format("Code at 0x%08X, %s", static_cast<unsigned>(codeAddress),
                                   game_.CodePageReadOnly() ? "page execute and read-only"
                                                            : "page NOT read-only"));
@@ -270,7 +270,7 @@ void GameSimWindow::Refresh() {
                                         : Format("Changed: %d of 24 bytes differ from the original",
                                                  changed));
 
-    ShowText(kStatusId, std::wstring(L"Simulating ") + VersionName(game_.Profile().version) +
+    ShowText(kStatusId, std::wstring(L"Simulating ") + VersionName(game_.Version().version) +
                             Format(" in process %u, seed %u",
                                    static_cast<unsigned>(GetCurrentProcessId()),
                                    static_cast<unsigned>(game_.Seed())));

@@ -83,18 +83,18 @@ struct SimulatedGame::Level {
 
 std::string SimulatedGame::CheckFixedAddresses() {
     std::string missing;
-    for (const GameProfile* profile : {&kJkV100Profile, &kJkV101Profile, &kMotsProfile}) {
+    for (const SimulatedVersion& version : kSimulatedVersions) {
         struct Range {
             const char* what;
             std::uint32_t address;
             std::uint32_t size;
         };
         const Range ranges[] = {
-            {"level pointer", profile->levelPointerAddress, 4},
-            {"player pointer", profile->playerPointerAddress, 4},
-            {"name table", profile->nameTableAddress, kPlayerSlots * kNameSlotStride},
-            {"code page", PageStart(profile->noFadePatchAddress),
-             CodePagesSize(profile->noFadePatchAddress)},
+            {"level pointer", version.levelPointerAddress, 4},
+            {"player pointer", version.playerPointerAddress, 4},
+            {"name table", version.nameTableAddress, kPlayerSlots * kNameSlotStride},
+            {"code page", PageStart(version.noFadePatchAddress),
+             CodePagesSize(version.noFadePatchAddress)},
         };
         for (const Range& range : ranges) {
             if (!Covers(range.address, range.size)) {
@@ -102,7 +102,7 @@ std::string SimulatedGame::CheckFixedAddresses() {
                 std::snprintf(line, sizeof line, "%s at 0x%08X (%u bytes) of %s\n", range.what,
                               static_cast<unsigned>(range.address),
                               static_cast<unsigned>(range.size),
-                              std::string(profile->windowTitle).c_str());
+                              std::string(version.windowTitle).c_str());
                 missing += line;
             }
         }
@@ -119,7 +119,7 @@ std::string SimulatedGame::CheckFixedAddresses() {
 }
 
 SimulatedGame::SimulatedGame(const GameSimOptions& options)
-    : profile_(ProfileFor(options.version)), seed_(options.seed), random_(options.seed) {
+    : version_(SimulatedVersionOf(options.version)), seed_(options.seed), random_(options.seed) {
     BuildLevel(options.levelName, options.sectorCount);
     BuildPlayers(options);
     BuildCode();
@@ -181,7 +181,7 @@ void SimulatedGame::BuildLevel(const std::string& name, std::int32_t sectorCount
         StoreByte(s + kSectorMediumOffset, water ? 1 : 0);
     }
     levels_.push_back(std::move(level));
-    StoreWord(profile_.levelPointerAddress, record);
+    StoreWord(version_.levelPointerAddress, record);
 }
 
 void SimulatedGame::BuildPlayers(const GameSimOptions& options) {
@@ -189,10 +189,10 @@ void SimulatedGame::BuildPlayers(const GameSimOptions& options) {
     for (std::size_t i = 0; i < kPlayerRecordSize; i += 4) {
         StoreFloat(AddressOf(&playerRecord_[i]), 100.0f * NextUnit());
     }
-    StoreWord(profile_.playerPointerAddress, AddressOf(playerRecord_.data()));
+    StoreWord(version_.playerPointerAddress, AddressOf(playerRecord_.data()));
 
     for (int slot = 1; slot <= kPlayerSlots; ++slot) {
-        const std::uint32_t base = NameSlotAddress(profile_.nameTableAddress, slot);
+        const std::uint32_t base = NameSlotAddress(version_.nameTableAddress, slot);
         const std::u16string& name = options.playerNames[static_cast<std::size_t>(slot - 1)];
         for (std::uint32_t unit = 0; unit < kNameCapacityUnits; ++unit) {
             const char16_t code = unit < name.size() ? name[unit] : u'\0';
@@ -207,18 +207,18 @@ void SimulatedGame::BuildPlayers(const GameSimOptions& options) {
 }
 
 const CodeBytes& SimulatedGame::OriginalCode() const {
-    return profile_.version == GameVersion::Mots ? kMotsOriginalCode : kJediKnightOriginalCode;
+    return version_.version == GameVersion::Mots ? kMotsOriginalCode : kJediKnightOriginalCode;
 }
 
 void SimulatedGame::BuildCode() {
     // The function around the 24 bytes: a prologue before, an epilogue and
     // int3 padding after, as a compiler lays out code.
-    const std::uint32_t page = PageStart(profile_.noFadePatchAddress);
-    const std::uint32_t size = CodePagesSize(profile_.noFadePatchAddress);
+    const std::uint32_t page = PageStart(version_.noFadePatchAddress);
+    const std::uint32_t size = CodePagesSize(version_.noFadePatchAddress);
     for (std::uint32_t i = 0; i < size; ++i) StoreByte(page + i, 0xCC);
     const std::uint8_t prologue[] = {0x55, 0x8B, 0xEC, 0x56, 0x8B, 0x75, 0x08};
     const std::uint8_t epilogue[] = {0x5E, 0x5D, 0xC3};
-    const std::uint32_t start = profile_.noFadePatchAddress;
+    const std::uint32_t start = version_.noFadePatchAddress;
     for (std::uint32_t i = 0; i < std::size(prologue); ++i) {
         StoreByte(start - static_cast<std::uint32_t>(std::size(prologue)) + i, prologue[i]);
     }
@@ -234,13 +234,13 @@ void SimulatedGame::BuildCode() {
 bool SimulatedGame::CodePageReadOnly() const {
     MEMORY_BASIC_INFORMATION info{};
     const void* code = reinterpret_cast<const void*>(
-        static_cast<std::uintptr_t>(profile_.noFadePatchAddress));
+        static_cast<std::uintptr_t>(version_.noFadePatchAddress));
     return VirtualQuery(code, &info, sizeof info) == sizeof info &&
            info.Protect == PAGE_EXECUTE_READ;
 }
 
 SimulatedGame::Level* SimulatedGame::CurrentLevel() const {
-    const std::uint32_t record = LoadWord(profile_.levelPointerAddress);
+    const std::uint32_t record = LoadWord(version_.levelPointerAddress);
     for (const auto& level : levels_) {
         if (AddressOf(level->record.data()) == record) return level.get();
     }
@@ -248,7 +248,7 @@ SimulatedGame::Level* SimulatedGame::CurrentLevel() const {
 }
 
 std::uint32_t SimulatedGame::LevelRecordAddress() const {
-    return LoadWord(profile_.levelPointerAddress);
+    return LoadWord(version_.levelPointerAddress);
 }
 
 bool SimulatedGame::LevelKnown() const { return CurrentLevel() != nullptr; }
@@ -298,12 +298,12 @@ std::optional<SectorValues> SimulatedGame::Sector(std::int32_t index) const {
 }
 
 std::uint32_t SimulatedGame::PlayerRecordAddress() const {
-    return LoadWord(profile_.playerPointerAddress);
+    return LoadWord(version_.playerPointerAddress);
 }
 
 std::u16string SimulatedGame::PlayerName(int slot) const {
     std::u16string name;
-    const std::uint32_t base = NameSlotAddress(profile_.nameTableAddress, slot);
+    const std::uint32_t base = NameSlotAddress(version_.nameTableAddress, slot);
     for (std::uint32_t unit = 0; unit < kNameCapacityUnits; ++unit) {
         const auto code = static_cast<char16_t>(LoadByte(base + 2 * unit) |
                                                 LoadByte(base + 2 * unit + 1) << 8);
@@ -315,7 +315,9 @@ std::u16string SimulatedGame::PlayerName(int slot) const {
 
 CodeBytes SimulatedGame::Code() const {
     CodeBytes code{};
-    for (std::uint32_t i = 0; i < kCodeSize; ++i) code[i] = LoadByte(profile_.noFadePatchAddress + i);
+    for (std::uint32_t i = 0; i < kCodeSize; ++i) {
+        code[i] = LoadByte(version_.noFadePatchAddress + i);
+    }
     return code;
 }
 
@@ -368,7 +370,7 @@ std::string SimulatedGame::JoinHighAsciiCheater() {
     // shows, and none of them on a keyboard's keys.
     const std::u16string name = u"\u00DE\u00F8\u00D0\u00E6\u00A7\u00DF\u00FE\u00C6\u00B1"
                                 u"\u00F0\u00D8\u00E5\u00BF\u00FF\u00D7\u00C5\u00A4\u00F7";
-    const std::uint32_t base = NameSlotAddress(profile_.nameTableAddress, slot);
+    const std::uint32_t base = NameSlotAddress(version_.nameTableAddress, slot);
     for (std::uint32_t unit = 0; unit < kNameCapacityUnits; ++unit) {
         const char16_t code = unit < name.size() ? name[unit] : u'\0';
         StoreByte(base + 2 * unit, static_cast<std::uint8_t>(code));

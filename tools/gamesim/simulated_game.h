@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "game/game_profile.h"
 #include "game_layout.h"
+#include "game_versions.h"
 #include "gamesim_options.h"
 
 namespace quellmark::gamesim {
@@ -37,7 +37,7 @@ public:
     SimulatedGame(const SimulatedGame&) = delete;
     SimulatedGame& operator=(const SimulatedGame&) = delete;
 
-    const GameProfile& Profile() const { return profile_; }
+    const SimulatedVersion& Version() const { return version_; }
     std::uint32_t Seed() const { return seed_; }
 
     std::uint32_t LevelRecordAddress() const;
@@ -81,7 +81,7 @@ private:
     std::uint32_t NextRandom();
     float NextUnit();  // 0 to 1
 
-    GameProfile profile_;
+    const SimulatedVersion& version_;
     std::uint32_t seed_;
     std::uint32_t random_;
     std::vector<std::unique_ptr<Level>> levels_;  // every level loaded, so old pointers stay valid

@@ -5,15 +5,6 @@
 namespace quellmark::driver {
 namespace {
 
-const char* VersionArgument(GameVersion version) {
-    switch (version) {
-        case GameVersion::JkV100: return "jk100";
-        case GameVersion::JkV101: return "jk101";
-        case GameVersion::Mots: break;
-    }
-    return "mots";
-}
-
 int CheatButtonId(Cheat cheat) {
     switch (cheat) {
         case Cheat::Flood: return gamesim::kFloodButtonId;
@@ -34,7 +25,8 @@ GameSim::GameSim(GameSimSettings settings, Program program, Window window)
       memory_(program_.Id()) {}
 
 std::vector<std::string> GameSim::Arguments(const GameSimSettings& settings) {
-    std::vector<std::string> arguments = {"--version", VersionArgument(settings.version),
+    const std::string version(gamesim::SimulatedVersionOf(settings.version).argument);
+    std::vector<std::string> arguments = {"--version", version,
                                           "--level", settings.level,
                                           "--sectors", std::to_string(settings.sectors),
                                           "--seed", std::to_string(settings.seed)};
@@ -48,13 +40,13 @@ std::vector<std::string> GameSim::Arguments(const GameSimSettings& settings) {
 GameSim GameSim::Start(const GameSimSettings& settings) {
     Program program =
         Program::Start(ProgramPath("gamesim"), Arguments(settings), settings.workingDirectory);
-    const Window window = WaitForWindow(program.Id(), gamesim::kWindowClass,
-                                        std::string(ProfileFor(settings.version).windowTitle));
+    const std::string caption(gamesim::SimulatedVersionOf(settings.version).windowTitle);
+    const Window window = WaitForWindow(program.Id(), gamesim::kWindowClass, caption);
     return GameSim(settings, std::move(program), window);
 }
 
 std::uint32_t GameSim::LevelRecordAddress() const {
-    return memory_.ReadWord(Profile().levelPointerAddress);
+    return memory_.ReadWord(Version().levelPointerAddress);
 }
 
 std::int32_t GameSim::SectorCount() const {
@@ -67,11 +59,11 @@ std::uint32_t GameSim::SectorAddress(std::int32_t index) const {
 }
 
 std::uint32_t GameSim::PlayerRecordAddress() const {
-    return memory_.ReadWord(Profile().playerPointerAddress);
+    return memory_.ReadWord(Version().playerPointerAddress);
 }
 
 std::uint32_t GameSim::NameSlotAddress(int slot) const {
-    return gamesim::NameSlotAddress(Profile().nameTableAddress, slot);
+    return gamesim::NameSlotAddress(Version().nameTableAddress, slot);
 }
 
 void GameSim::Play(Cheat cheat) const {

@@ -16,8 +16,8 @@
 #include <utility>
 #include <vector>
 
-#include "game/game_profile.h"
 #include "game_layout.h"
+#include "game_versions.h"
 #include "program.h"
 #include "process_memory.h"
 #include "window.h"
@@ -44,7 +44,12 @@ public:
     // The command-line arguments that give these settings.
     static std::vector<std::string> Arguments(const GameSimSettings& settings);
 
-    const GameProfile& Profile() const { return ProfileFor(settings_.version); }
+    // The caption and fixed addresses of the simulated version, from the
+    // simulator's own table: a test that reads the game's memory by them
+    // does not take Quellmark's profiles for granted.
+    const gamesim::SimulatedVersion& Version() const {
+        return gamesim::SimulatedVersionOf(settings_.version);
+    }
     const Program& Process() const { return program_; }
     const Window& MainWindow() const { return window_; }
     const ProcessMemory& Memory() const { return memory_; }
