@@ -323,5 +323,70 @@ TEST_F(FormSessionTest, AStartDirectoryThatIsGoneFallsBackToItsNearestAncestorOn
                                                       "message over Form4"}));
 }
 
+// On POSIX the lists start at "/" and the home folder, a directory's drive is
+// the longest listed place that holds it, and the file's path is joined with
+// "/" as the platform's files take it.
+TEST(PosixFormSessionTest, TheDialogsListPosixPlacesAndJoinTheFileWithASlash) {
+    FakePlatform platform;
+    GameAccess game{platform};
+    testing::FakeSnapshotFiles files;
+    files.paths = kPosixPaths;
+    FakeRenderer renderer;
+    FakeListing listing;
+    listing.paths = kPosixPaths;
+    listing.drives = {"/", "/home/u", "/media/u/USB"};
+    // A place is its own current directory.
+    for (const std::string& drive : listing.drives) listing.driveDirectories[drive] = drive;
+    listing.directories["/"] = {{"home", "media"}, {}, {}};
+    listing.directories["/home/u"] = {{"snp"}, {}, {}};
+    listing.directories["/home/u/snp"] = {{"old"}, {"oasis.snp", "b\\a.snp", "notes.txt"}, {}};
+    listing.directories["/media/u/USB"] = {{}, {"usb.snp"}, {}};
+    FormSession session{renderer, listing, "/home/u/snp/"};
+    Operations operations{game, session, files};
+    UiController controller{operations, session};
+    ASSERT_TRUE(session.Start(controller));
+    const std::uint32_t pid =
+        platform.StartProcess(std::string(operations.ActiveProfile().windowTitle));
+    testing::FakeLevel level(platform.Process(pid), operations.ActiveProfile(), 1, "oasis.jkl", 1);
+    renderer.Form(FormId::Form1).Click("Command9");  // a snapshot to save
+    renderer.Form(FormId::Form1).Click("Command12");
+    FakeForm& save = renderer.Form(FormId::Form5);
+
+    EXPECT_EQ(session.ListedDirectory(FormId::Form5), "/home/u/snp");
+    EXPECT_EQ(save.items["Drive1"], (std::vector<std::string>{"/", "/home/u", "/media/u/USB"}));
+    EXPECT_EQ(save.SelectedText("Drive1"), "/home/u");
+    EXPECT_EQ(save.items["Dir1"], (std::vector<std::string>{"/", "home", "u", "snp", "old"}));
+    EXPECT_EQ(save.SelectedText("Dir1"), "snp");
+    EXPECT_EQ(save.items["File1"], (std::vector<std::string>{"b\\a.snp", "oasis.snp"}));
+
+    save.Choose("File1", "b\\a.snp");
+    save.Click("Command1");
+    EXPECT_EQ(files.writes, (std::vector<std::string>{"/home/u/snp/b\\a.snp"}));
+    ASSERT_EQ(renderer.messages.size(), 1u);
+    EXPECT_EQ(renderer.messages[0].prompt, "/HOME/U/SNP/B\\A.SNP Saved Successfully");
+
+    // The root's path ends in its separator: the file's holds two in a row.
+    renderer.Form(FormId::Form1).Click("Command13");
+    FakeForm& load = renderer.Form(FormId::Form4);
+    load.Choose("Drive1", "/");
+    EXPECT_EQ(session.ListedDirectory(FormId::Form4), "/");
+    EXPECT_EQ(load.items["Dir1"], (std::vector<std::string>{"/", "home", "media"}));
+    load.Choose("Drive1", "/media/u/USB");
+    EXPECT_EQ(load.items["Dir1"], (std::vector<std::string>{"/", "media", "u", "USB"}));
+    load.Choose("File1", "usb.snp");
+    load.Click("Command1");
+    EXPECT_EQ(files.reads, (std::vector<std::string>{"/media/u/USB/usb.snp"}));
+}
+
+// The level names come from the game's 8-bit text: the label is given them
+// as such, and reads back the bytes up to the first NUL.
+TEST_F(FormSessionTest, TheStatusLabelsShowTheGamesTextAndReadBackItsBytes) {
+    const std::string name("caf\xE9\x80.jkl\0tail", 14);
+    session.SetStatusLabel(StatusLabel::Label15, name);
+    EXPECT_EQ(Main().texts["Label15"], "caf\xE9\x80.jkl");
+    EXPECT_TRUE(Main().gameTexts.count("Label15"));
+    EXPECT_EQ(session.StatusLabelText(StatusLabel::Label15), "caf\xE9\x80.jkl");
+}
+
 }  // namespace
 }  // namespace quellmark

@@ -144,25 +144,36 @@ TEST_F(SnapshotFileTest, SaveLoadSaveGivesTheSameBytesSpareEntriesIncluded) {
     EXPECT_EQ(taken.files.files.at("C:\\JK\\a.snp"), taken.files.files.at("C:\\JK\\b.snp"));
 }
 
+// Joined with the separator of the files' platform: "\" on Windows, "/" on
+// POSIX, where a backslash is a character of the name.
 TEST_F(SnapshotFileTest, SaveClosesTheDialogThenShowsThePathInCapitals) {
     TakeCanyon();
     struct Case {
+        PathRules rules;
         std::string directory;
         std::string fileName;
         std::string path;
         std::string message;
     };
-    for (const Case& c : {Case{"C:\\Games\\jk", "Canyon.snp", "C:\\Games\\jk\\Canyon.snp",
-                               "C:\\GAMES\\JK\\CANYON.SNP Saved Successfully"},
-                          Case{"C:\\", "x.snp", "C:\\\\x.snp", "C:\\\\X.SNP Saved Successfully"},
-                          Case{"D:\\caf\xE9", "no extension", "D:\\caf\xE9\\no extension",
-                               "D:\\CAF\xE9\\NO EXTENSION Saved Successfully"}}) {
+    for (const Case& c :
+         {Case{kWindowsPaths, "C:\\Games\\jk", "Canyon.snp", "C:\\Games\\jk\\Canyon.snp",
+               "C:\\GAMES\\JK\\CANYON.SNP Saved Successfully"},
+          Case{kWindowsPaths, "C:\\", "x.snp", "C:\\\\x.snp", "C:\\\\X.SNP Saved Successfully"},
+          Case{kWindowsPaths, "D:\\caf\xE9", "no extension", "D:\\caf\xE9\\no extension",
+               "D:\\CAF\xE9\\NO EXTENSION Saved Successfully"},
+          Case{kPosixPaths, "/home/u/snp", "Canyon.snp", "/home/u/snp/Canyon.snp",
+               "/HOME/U/SNP/CANYON.SNP Saved Successfully"},
+          Case{kPosixPaths, "/", "x.snp", "//x.snp", "//X.SNP Saved Successfully"},
+          Case{kPosixPaths, "/maps", "a\\b.snp", "/maps/a\\b.snp",
+               "/MAPS/A\\B.SNP Saved Successfully"}}) {
         SCOPED_TRACE(c.path);
+        rig.files.paths = c.rules;
         rig.view.events.clear();
         rig.view.messages.clear();
 
         rig.ops.SaveSnapshotFile(c.directory, c.fileName);
 
+        EXPECT_EQ(SnapshotPath(c.rules, c.directory, c.fileName), c.path);
         EXPECT_EQ(rig.files.writes.back(), c.path);
         EXPECT_EQ(rig.view.events, (std::vector<std::string>{"close dialog", "message"}));
         EXPECT_EQ(rig.view.messages, (std::vector<FakeView::Message>{{c.message, "Success"}}));

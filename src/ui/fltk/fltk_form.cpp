@@ -246,7 +246,7 @@ Fl_Widget* FltkForm::CreateControl(const ControlRow& row, int left, int top, int
             return button;
         }
         case ControlKind::OptionButton: {
-            auto* option = new OptionButton(left, top, width, height);
+            auto* option = new OptionButton(left, top, width, height, look_.Dpi());
             option->copy_label(caption.c_str());
             option->labelfont(face);
             option->labelsize(size);

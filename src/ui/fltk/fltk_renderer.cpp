@@ -70,6 +70,8 @@ FltkRenderer::FltkRenderer(std::span<const IconImage> icons, int dpi, std::FILE*
     Fl::background2(255, 255, 255);
     Fl::foreground(0, 0, 0);
     Fl::set_color(FL_SELECTION_COLOR, 0, 120, 215);
+    // As wide as Windows' scroll bars: 17 pixels at 96 dpi.
+    Fl::scrollbar_size((17 * look_.Dpi() + 48) / 96);
     Fl::event_dispatch(Dispatch);
     gRenderer = this;
 }

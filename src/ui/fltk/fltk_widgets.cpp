@@ -79,6 +79,37 @@ int OptionButton::handle(int event) {
     }
 }
 
+void OptionButton::draw() {
+    fl_color(color());
+    fl_rectf(x(), y(), w(), h());
+    const int diameter = (13 * dpi_ + 48) / 96;
+    const int top = y() + (h() - diameter) / 2;
+    fl_color(FL_WHITE);
+    fl_pie(x(), top, diameter, diameter, 0, 360);
+    if (value()) {
+        const int dot = std::max(diameter * 6 / 13, 2);
+        const int inset = (diameter - dot) / 2;
+        fl_color(FL_BLACK);
+        fl_pie(x() + inset, top + inset, dot, dot, 0, 360);
+    }
+    const int textLeft = x() + diameter + (4 * dpi_ + 48) / 96;
+    fl_font(labelfont(), labelsize());
+    fl_color(labelcolor());
+    const char* caption = label() ? label() : "";
+    const int length = static_cast<int>(std::char_traits<char>::length(caption));
+    const int baseline = y() + (h() - fl_height()) / 2 + fl_height() - fl_descent();
+    fl_push_clip(x(), y(), w(), h());
+    fl_draw(caption, length, textLeft, baseline);
+    if (Fl::focus() == this && visible_focus()) {
+        const int width = static_cast<int>(std::lround(fl_width(caption, length)));
+        fl_color(fl_contrast(FL_BLACK, color()));
+        fl_line_style(FL_DOT);
+        fl_rect(textLeft - 1, baseline - fl_height() + fl_descent() - 1, width + 2, fl_height() + 2);
+        fl_line_style(0);
+    }
+    fl_pop_clip();
+}
+
 void FolderBrowser::SetEntries(std::span<const DirectoryEntry> entries,
                                std::vector<std::string> utf8Names) {
     entries_.assign(entries.begin(), entries.end());

@@ -60,11 +60,20 @@ private:
 };
 
 // Shows the value it is given; a click or the space bar only calls back, so
-// that which option is selected stays the form session's to say.
+// that which option is selected stays the form session's to say. Drawn as
+// Windows draws one: a white circle, a black dot when selected, the caption
+// after it.
 class OptionButton final : public Fl_Round_Button {
 public:
-    OptionButton(int x, int y, int w, int h) : Fl_Round_Button(x, y, w, h) {}
+    OptionButton(int x, int y, int w, int h, int dpi)
+        : Fl_Round_Button(x, y, w, h), dpi_(dpi) {}
     int handle(int event) override;
+
+protected:
+    void draw() override;
+
+private:
+    int dpi_;
 };
 
 // One line per folder of the directory list: indented by its depth, an open
