@@ -619,7 +619,9 @@ void FltkForm::OnControl(std::size_t index) {
             if (now != listSelections_[index]) {
                 listSelections_[index] = now;
                 events_.SelectionChanged(table_.id, row.name);
-            } else if (now >= 0 && Fl::event() == FL_PUSH && Fl::event_clicks() > 0) {
+            } else if (now >= 0 && Fl::event() == FL_RELEASE && Fl::event_clicks() % 2 == 1) {
+                // FLTK counts on through a run of quick clicks; Windows makes
+                // the second of each pair a double-click.
                 events_.DoubleClicked(table_.id, row.name);
             }
             break;
