@@ -223,6 +223,13 @@ TEST_F(FltkWindowsTest, TheMainWindowStandsWhereItsTableSaysAndItsButtonsAnswerT
     // "JK v1.01" (6960, 3720, 1095, 255) selects its version.
     Click("Quellmark V1.03b", Centre(6960, 3720, 1095, 255), true);
     EXPECT_EQ(operations.ActiveProfile().version, GameVersion::JkV101);
+
+    // About has no taskbar entry: the main window owns it.
+    session.OpenForm(FormId::Form2);
+    ASSERT_TRUE(WaitFor([&] { return FindByCaption("About") != 0; }));
+    ::Window owner = 0;
+    EXPECT_TRUE(XGetTransientForHint(fl_display, FindByCaption("About"), &owner));
+    EXPECT_EQ(owner, main);
 }
 
 // Tab visits the table's order with only the selected option as a stop, and

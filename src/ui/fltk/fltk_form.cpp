@@ -336,10 +336,17 @@ void FltkForm::BringToFront() {
     ActivateWindow(window_);
 }
 
+// Without a window manager nobody gives the keyboard back: the owner, or
+// another of the program's windows, takes it, as Windows activates them.
 void FltkForm::Destroy() {
     if (destroyed_) return;
     destroyed_ = true;
-    if (window_) window_->hide();
+    if (!window_ || !window_->shown()) return;
+    window_->hide();
+    if (WindowManagerRunning()) return;
+    Fl_Window* next = owner_ && owner_->window_ && owner_->window_->shown() ? owner_->window_
+                                                                             : Fl::first_window();
+    if (next && next != window_ && next->shown()) ActivateWindow(next);
 }
 
 bool FltkForm::IsActive() const {
