@@ -254,14 +254,17 @@ void RestoreLevel(GameAccess& game, MainWindowView& view, const HeldSnapshot& he
                          kErrorTitle);
         return;
     }
-    if (values.Unreached() != 0) {
+    if (values.reached < 6 * n) {
         view.ShowMessage("The level restore is incomplete: only " + written + " reached the game.",
                          kErrorTitle);
         return;
     }
+    // Every value arrived, but the game was gone before the check after the
+    // last one could say that they went to the level they were meant for.
     if (check == LevelCheck::Unreached) {
-        view.ShowMessage("The level restore is incomplete: the game could not be reached after " +
-                             written + (values.reached == 1 ? " was" : " were") + " written.",
+        view.ShowMessage("The level may not have been restored: all " + Counted(6 * n, "value") +
+                             " were written, but then the game could not be reached to check "
+                             "that its level had not changed.",
                          kErrorTitle);
         return;
     }

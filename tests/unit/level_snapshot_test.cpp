@@ -412,6 +412,33 @@ TEST(RestoreLevel, ReportsAnIncompleteRestoreAsAnError) {
         EXPECT_EQ(rig.platform.CountCalls(Kind::FindWindow), 3u + 1u + 21u + 18u);
     }
     {
+        SCOPED_TRACE("the game quits at the check after sector 256");
+        OperationsRig rig;
+        rig.StartGame(300, "Canyon", 300);
+        rig.ops.TakeSnapshot();
+        rig.platform.QuitAfterTransfers(rig.pid, 3 + 1 + 21 + 6 * 256);
+        rig.ops.RestoreLevel();
+        EXPECT_EQ(rig.view.messages,
+                  (std::vector<FakeView::Message>{
+                      {"The level restore is incomplete: only 1536 of 1800 values reached the "
+                       "game.",
+                       "ERROR"}}));
+    }
+    {
+        SCOPED_TRACE("the game quits right after the last write");
+        OperationsRig rig;
+        rig.StartGame(10, "Canyon");
+        rig.ops.TakeSnapshot();
+        rig.platform.QuitAfterTransfers(rig.pid, 3 + 1 + 21 + 60);
+        rig.ops.RestoreLevel();
+        EXPECT_EQ(rig.view.messages,
+                  (std::vector<FakeView::Message>{
+                      {"The level may not have been restored: all 60 values were written, but "
+                       "then the game could not be reached to check that its level had not "
+                       "changed.",
+                       "ERROR"}}));
+    }
+    {
         SCOPED_TRACE("the first page of sector records cannot be written");
         OperationsRig rig;
         rig.StartGame(30, "Canyon", 30);
