@@ -47,7 +47,7 @@ TEST(PosixSnapshotFiles, RefusesAPipeOrADeviceAtOnceWithoutWaitingForAWriter) {
     const fs::path pipe = directory.Path() / "pipe.snp";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0) << std::strerror(errno);
 
-    for (const std::string path : {directory.Join("pipe.snp"), std::string("/dev/null")}) {
+    for (const std::string& path : {directory.Join("pipe.snp"), std::string("/dev/null")}) {
         SCOPED_TRACE(path);
         std::future<FileReadResult> read = std::async(std::launch::async, [&] {
             return files.ReadWholeFile(path, 1000);
@@ -111,7 +111,9 @@ TEST(PosixWriteAll, TakesUpShortAndInterruptedWritesAndStopsAtOneThatMovesNothin
 
         EXPECT_EQ(WriteAll(-1, bytes, &ScriptedWrites::Write), c.failure);
         EXPECT_EQ(ScriptedWrites::calls, c.calls);
-        if (c.failure.empty()) EXPECT_EQ(ScriptedWrites::taken, bytes);
+        if (c.failure.empty()) {
+            EXPECT_EQ(ScriptedWrites::taken, bytes);
+        }
     }
 }
 
