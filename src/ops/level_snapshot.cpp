@@ -195,7 +195,8 @@ void RestoreLevel(GameAccess& game, MainWindowView& view, const HeldSnapshot& he
         return;
     }
     view.SetStatusLabel(StatusLabel::Label15, runningName);
-    if (view.StatusLabelText(StatusLabel::Label14) != view.StatusLabelText(StatusLabel::Label15)) {
+    // The names as Label14 and Label15 show them: each up to its first NUL.
+    if (CaptionText(held.snapshot.LevelName[0]) != CaptionText(runningName)) {
         view.ShowMessage(kNamesDifferMessage, kErrorTitle);
         return;
     }

@@ -15,8 +15,6 @@ std::string_view StatusLabelName(StatusLabel label) {
     return label == StatusLabel::Label14 ? "Label14" : "Label15";
 }
 
-std::size_t StatusIndex(StatusLabel label) { return label == StatusLabel::Label14 ? 0 : 1; }
-
 const ControlRow* RowOf(const FormTable& table, std::string_view control) {
     return table.Control(control);
 }
@@ -52,12 +50,7 @@ private:
 
 FormSession::FormSession(FormRenderer& renderer, DirectoryListing& listing,
                          std::string startDirectory)
-    : renderer_(renderer), listing_(listing), startDirectory_(std::move(startDirectory)) {
-    for (StatusLabel label : {StatusLabel::Label14, StatusLabel::Label15}) {
-        statusTexts_[StatusIndex(label)] =
-            std::string(MainForm().Control(StatusLabelName(label))->caption);
-    }
-}
+    : renderer_(renderer), listing_(listing), startDirectory_(std::move(startDirectory)) {}
 
 FormSession::~FormSession() {
     // Owned windows go before the main window, which owns them.
@@ -208,13 +201,9 @@ void FormSession::SetNameBox(int slot, std::u16string_view text) {
 }
 
 void FormSession::SetStatusLabel(StatusLabel label, std::string_view ansiText) {
-    std::string& held = statusTexts_[StatusIndex(label)];
-    held = std::string(CaptionText(ansiText));
-    if (Open* main = OpenSlot(FormId::Form1)) main->window->SetText(StatusLabelName(label), held);
-}
-
-std::string FormSession::StatusLabelText(StatusLabel label) const {
-    return statusTexts_[StatusIndex(label)];
+    if (Open* main = OpenSlot(FormId::Form1)) {
+        main->window->SetText(StatusLabelName(label), CaptionText(ansiText));
+    }
 }
 
 void FormSession::ShowMessage(std::string_view prompt, std::string_view title) {

@@ -302,7 +302,7 @@ TEST(TakeSnapshot, KeepsThePreviousSnapshotWhenTheGameCannotBeReached) {
             case Fault::Quit: rig.platform.QuitProcess(rig.pid); break;
             case Fault::Denied: rig.platform.DenyAccess(rig.pid); break;
             case Fault::DeniedWithoutReason: rig.platform.DenyAccess(rig.pid, ""); break;
-            case Fault::OtherVersionSelected: rig.ops.SelectGameVersion(false, false); break;
+            case Fault::OtherVersionSelected: rig.ops.SelectGameVersion(GameVersion::Mots); break;
             case Fault::NoLevelLoaded:
                 rig.Game().PokeLong(rig.game.ActiveProfile().levelPointerAddress, 0);
                 break;
@@ -376,7 +376,7 @@ TEST(RestoreLevel, WritesNothingWhenTheGameCannotBeReached) {
         switch (c.fault) {
             case Fault::Quit: rig.platform.QuitProcess(rig.pid); break;
             case Fault::Denied: rig.platform.DenyAccess(rig.pid); break;
-            case Fault::OtherVersionSelected: rig.ops.SelectGameVersion(false, false); break;
+            case Fault::OtherVersionSelected: rig.ops.SelectGameVersion(GameVersion::Mots); break;
             case Fault::NoLevelLoaded:
                 rig.Game().PokeLong(rig.game.ActiveProfile().levelPointerAddress, 0);
                 break;
