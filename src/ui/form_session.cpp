@@ -15,10 +15,6 @@ std::string_view StatusLabelName(StatusLabel label) {
     return label == StatusLabel::Label14 ? "Label14" : "Label15";
 }
 
-const ControlRow* RowOf(const FormTable& table, std::string_view control) {
-    return table.Control(control);
-}
-
 }  // namespace
 
 // One event being handled.
@@ -86,6 +82,10 @@ const FormSession::Open* FormSession::OpenSlot(FormId form) const {
 bool FormSession::TakesInput(FormId form) const {
     const Open* open = OpenSlot(form);
     return controller_ && !holding_ && !ending_ && open && open->enabled;
+}
+
+const ControlRow* FormSession::InputTo(FormId form, std::string_view control) const {
+    return TakesInput(form) ? Slot(form).table->Control(control) : nullptr;
 }
 
 // The form's window, created hidden with its lists filled.
@@ -239,7 +239,7 @@ void FormSession::Clicked(FormId form, std::string_view control) {
     if (!TakesInput(form)) return;
     Holding holding(*this);
     const FormTable& table = *Slot(form).table;
-    if (RowOf(table, control)) {
+    if (table.Control(control)) {
         controller_->Click(form, control);
     } else if (table.MenuEntry(control)) {
         controller_->ChooseMenu(control);
@@ -248,11 +248,10 @@ void FormSession::Clicked(FormId form, std::string_view control) {
 
 void FormSession::DoubleClicked(FormId form, std::string_view control) {
     Handling handling(*this);
-    if (!TakesInput(form)) return;
+    const ControlRow* row = InputTo(form, control);
+    if (!row) return;
     Holding holding(*this);
     Open& open = Slot(form);
-    const ControlRow* row = RowOf(*open.table, control);
-    if (!row) return;
     if (row->kind == ControlKind::DirectoryList && open.lists) {
         open.lists->OpenSelectedDirectory();
     } else {
@@ -265,11 +264,10 @@ void FormSession::DoubleClicked(FormId form, std::string_view control) {
 // double-clicked or entered.
 void FormSession::SelectionChanged(FormId form, std::string_view control) {
     Handling handling(*this);
-    if (!TakesInput(form)) return;
+    const ControlRow* row = InputTo(form, control);
+    if (!row) return;
     Holding holding(*this);
     Open& open = Slot(form);
-    const ControlRow* row = RowOf(*open.table, control);
-    if (!row) return;
     if (row->kind == ControlKind::FileList) {
         controller_->Click(form, control);
     } else if (row->kind == ControlKind::DriveList && open.lists) {
@@ -289,10 +287,10 @@ void FormSession::TextChanged(FormId form, std::string_view control, std::string
 // a cancel one. The arrow keys move the option group's selection.
 bool FormSession::KeyPressed(FormId form, std::string_view focused, FormKey key) {
     Handling handling(*this);
-    const bool optionKey = key != FormKey::Enter && key != FormKey::Escape;
-    if (!TakesInput(form)) return !optionKey || holding_;
+    // Held back, keys are taken and dropped like any input.
+    if (!TakesInput(form)) return true;
     Open& open = Slot(form);
-    const ControlRow* row = RowOf(*open.table, focused);
+    const ControlRow* row = open.table->Control(focused);
     switch (key) {
         case FormKey::Escape: return true;
         case FormKey::Enter:

@@ -83,6 +83,8 @@ private:
     // Input the user may give `form` now: none while an operation or a
     // message box holds the windows, none to a disabled window.
     bool TakesInput(FormId form) const;
+    // The row of `control` when `form` takes input now, else null.
+    const ControlRow* InputTo(FormId form, std::string_view control) const;
     Open* Create(FormId form);
     void MoveInOptionGroup(FormId form, std::string_view focused, bool forward);
     void ReportListProblem(const std::string& problem);
