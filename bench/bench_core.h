@@ -68,7 +68,7 @@ struct OperationFigures {
     std::string name;
     std::int32_t sectors;
     std::uint64_t transfers;  // counted by GameAccess
-    std::uint64_t expected;   // 6n + 24 or 6n + 25
+    std::uint64_t expected;   // TakeSnapshotTransfers(n) or RestoreLevelTransfers(n)
     double millis;            // median
     double bareMillis;        // the same transfers as bare cycles, median
     double ratio;             // median of the repetitions' operation / bare
@@ -217,6 +217,18 @@ std::array<PrimitiveCase<Target>, 8> PrimitiveCases() {
     }};
 }
 
+// The transfers of an undisturbed take and restore of n sectors, as
+// ops/level_snapshot.h documents them: 6n + 24 and 6n + 25 for the values and the name, and
+// two reads for each check of the running level, after every 256 sectors and
+// once at the end, one check where the two coincide.
+constexpr std::uint64_t LevelChecks(std::uint64_t n) { return n == 0 ? 1 : (n + 255) / 256; }
+constexpr std::uint64_t TakeSnapshotTransfers(std::uint64_t n) {
+    return 6 * n + 24 + 2 * LevelChecks(n);
+}
+constexpr std::uint64_t RestoreLevelTransfers(std::uint64_t n) {
+    return 6 * n + 25 + 2 * LevelChecks(n);
+}
+
 // TakeSnapshot and RestoreLevel done with bare cycles: the same transfers at
 // the same addresses in the same order, with nothing of Quellmark around them.
 template <typename Target>
@@ -227,7 +239,8 @@ public:
           levelPointer_(ProfileFor(target.Version()).levelPointerAddress),
           sectors_(static_cast<std::size_t>(capacity) * kValuesPerSector) {}
 
-    // 3 + 6n + 21 reads.
+    // 3 + 6n + 21 reads, and 2 after every 256 sectors but the last and at
+    // the end.
     void Take() {
         const Level level = ReadLevel();
         for (std::int32_t i = 0; i < level.sectorCount; ++i) {
@@ -237,12 +250,15 @@ public:
                 target_.BareRead(sector + kLongFields[f], values + 4 * f, 4);
             }
             target_.BareRead(sector + kSectorByteOffset, values + 20, 1);
+            if (CheckDue(i + 1) && i + 1 < level.sectorCount) CheckLevel(level);
         }
         ReadName(level.record);
+        CheckLevel(level);
         takenSectors_ = level.sectorCount;
     }
 
-    // 3 + 1 + 21 reads, then 6n writes of what Take read.
+    // 3 + 1 + 21 reads, then 6n writes of what Take read, with 2 reads after
+    // every 256 sectors and after the last.
     void Restore() {
         const Level level = ReadLevel();
         ReadName(detail::BareLong(target_, levelPointer_));
@@ -253,7 +269,9 @@ public:
                 target_.BareWrite(sector + kLongFields[f], values + 4 * f, 4);
             }
             target_.BareWrite(sector + kSectorByteOffset, values + 20, 1);
+            if (CheckDue(i + 1) || i + 1 == level.sectorCount) CheckLevel(level);
         }
+        if (level.sectorCount == 0) CheckLevel(level);
     }
 
     std::int32_t TakenSectors() const { return takenSectors_; }
@@ -280,6 +298,17 @@ private:
         return {record, std::clamp(count, 0, capacity), first};
     }
 
+    static bool CheckDue(std::int32_t done) {
+        return done % static_cast<std::int32_t>(kLevelCheckInterval) == 0;
+    }
+
+    // The level pointer and the sector count again; the replay goes on
+    // whatever they say, as Quellmark does when nothing changed.
+    void CheckLevel(const Level& level) {
+        const std::uint32_t record = detail::BareLong(target_, levelPointer_);
+        checked_ ^= record ^ detail::BareLong(target_, level.record + kSectorCountOffset);
+    }
+
     void ReadName(std::uint32_t record) {
         for (std::size_t i = 0; i < name_.size(); ++i) {
             target_.BareRead(record + kLevelNameOffset + static_cast<std::uint32_t>(i),
@@ -299,6 +328,7 @@ private:
     std::vector<unsigned char> sectors_;
     std::array<unsigned char, kLevelNameCount + 1> name_{};
     std::int32_t takenSectors_ = 0;
+    std::uint32_t checked_ = 0;  // keeps the checks' reads from being optimised away
 };
 
 namespace detail {
@@ -457,10 +487,16 @@ void MeasureOperations(Target& target, GameAccess& game, const BenchOptions& opt
             replay.Name() != operations.Snapshot().LevelName[0]) {
             fail("the bare cycles did not see the level that Quellmark saw");
         }
-        figures.operations.push_back(FiguresOf("TakeSnapshot", n, 6 * sectors + 24, take));
-        figures.operations.push_back(FiguresOf("RestoreLevel", n, 6 * sectors + 25, restore));
-        if (take.transfers != 6 * sectors + 24) fail("TakeSnapshot's transfers are not 6n + 24");
-        if (restore.transfers != 6 * sectors + 25) fail("RestoreLevel's transfers are not 6n + 25");
+        const std::uint64_t takeTransfers = TakeSnapshotTransfers(sectors);
+        const std::uint64_t restoreTransfers = RestoreLevelTransfers(sectors);
+        figures.operations.push_back(FiguresOf("TakeSnapshot", n, takeTransfers, take));
+        figures.operations.push_back(FiguresOf("RestoreLevel", n, restoreTransfers, restore));
+        if (take.transfers != takeTransfers) {
+            fail("TakeSnapshot's transfers are not 6n + 24 + 2 per check");
+        }
+        if (restore.transfers != restoreTransfers) {
+            fail("RestoreLevel's transfers are not 6n + 25 + 2 per check");
+        }
     }
 }
 

@@ -116,7 +116,7 @@ void PrintFigures(std::FILE* out, const ReportHeading& heading, const BenchOptio
 
     if (!figures.operations.empty()) {
         std::fprintf(out, "\n%-13s %6s %9s %9s %11s %8s %11s %7s  %s\n", "operation", "n",
-                     "transfers", "6n+24/25", "ms", (std::string(unit.name) + "/tr").c_str(),
+                     "transfers", "expected", "ms", (std::string(unit.name) + "/tr").c_str(),
                      "bare ms", "ratio", "range");
         for (const OperationFigures& o : figures.operations) {
             const double perTransfer =

@@ -2,6 +2,8 @@
 // transfers that its Quellmark side makes, and the options mean what they say.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -71,32 +73,49 @@ TEST(BenchPrimitives, WritesPutBackWhatTheFieldsHeld) {
     EXPECT_EQ(after.byteValue, before.byteValue);
 }
 
-class BenchReplay : public ::testing::TestWithParam<std::int32_t> {};
+struct ReplayCase {
+    std::int32_t sectors;
+    int checks;  // of the running level: after every 256 sectors and at the end
+};
+
+void PrintTo(const ReplayCase& replay, std::ostream* out) { *out << replay.sectors; }
+
+class BenchReplay : public ::testing::TestWithParam<ReplayCase> {};
 
 TEST_P(BenchReplay, MakesTheOperationsTransfersInTheirOrder) {
-    const std::int32_t n = GetParam();
-    RecordingTarget target(8);
+    const std::int32_t n = GetParam().sectors;
+    const int checks = GetParam().checks;
+    constexpr std::int32_t kCapacity = 513;
+    RecordingTarget target(kCapacity);
     target.SetSectorCount(n);
     GameAccess game(target.Routines());
     SilentView view;
     NoSnapshotFiles files;
     Operations operations(game, view, files);
-    BareLevelReplay<RecordingTarget> replay(target, 8);
+    BareLevelReplay<RecordingTarget> replay(target, kCapacity);
     RecordedTransfers recorded(FakeOf(target));
 
     const auto take = recorded.Of([&] { operations.TakeSnapshot(); });
-    EXPECT_EQ(take.size(), static_cast<std::size_t>(6 * n + 24));
+    EXPECT_EQ(take.size(), static_cast<std::size_t>(6 * n + 24 + 2 * checks));
+    EXPECT_EQ(TakeSnapshotTransfers(static_cast<std::uint64_t>(n)), take.size());
     EXPECT_EQ(recorded.Of([&] { replay.Take(); }), take);
     EXPECT_EQ(replay.TakenSectors(), n);
     EXPECT_EQ(replay.Name(), operations.Snapshot().LevelName[0]);
 
     const auto restore = recorded.Of([&] { operations.RestoreLevel(); });
     EXPECT_EQ(view.LastPrompt(), "Level Has Been Restored!");
-    EXPECT_EQ(restore.size(), static_cast<std::size_t>(6 * n + 25));
+    EXPECT_EQ(restore.size(), static_cast<std::size_t>(6 * n + 25 + 2 * checks));
+    EXPECT_EQ(RestoreLevelTransfers(static_cast<std::uint64_t>(n)), restore.size());
     EXPECT_EQ(recorded.Of([&] { replay.Restore(); }), restore);
 }
 
-INSTANTIATE_TEST_SUITE_P(SectorCounts, BenchReplay, ::testing::Values(0, 1, 8));
+INSTANTIATE_TEST_SUITE_P(SectorCounts, BenchReplay,
+                         ::testing::Values(ReplayCase{0, 1}, ReplayCase{1, 1}, ReplayCase{8, 1},
+                                           ReplayCase{256, 1}, ReplayCase{257, 2},
+                                           ReplayCase{513, 3}),
+                         [](const ::testing::TestParamInfo<ReplayCase>& info) {
+                             return std::to_string(info.param.sectors);
+                         });
 
 struct OptionsCase {
     std::vector<std::string> arguments;

@@ -19,7 +19,6 @@ public:
     void SetStatusLabel(StatusLabel label, std::string_view ansiText) override {
         labels_[Index(label)] = std::string(CaptionText(ansiText));
     }
-    std::string StatusLabelText(StatusLabel label) const override { return labels_[Index(label)]; }
     void ShowMessage(std::string_view prompt, std::string_view) override {
         lastPrompt_ = std::string(prompt);
         ++messageCount_;

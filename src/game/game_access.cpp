@@ -61,6 +61,11 @@ TransferOutcome GameAccess::Transfer(Direction direction, std::uint32_t address,
                                : platform_.WriteMemory(process, address, buffer, size);
         platform_.CloseProcess(process);
         outcome = moved ? TransferOutcome::Reached : TransferOutcome::Failed;
+    } else if (processId != 0) {
+        // An elevated game or another user's: the user must hear why, not
+        // that the game is missing.
+        outcome = TransferOutcome::ProcessNotOpened;
+        openFailure_ = platform_.OpenFailureReason();
     }
     if (direction == Direction::Read && outcome != TransferOutcome::Reached) {
         std::fill(buffer, buffer + size, 0);
@@ -68,6 +73,7 @@ TransferOutcome GameAccess::Transfer(Direction direction, std::uint32_t address,
     switch (outcome) {
         case TransferOutcome::Reached: ++counts_.reached; break;
         case TransferOutcome::GameNotFound: ++counts_.gameNotFound; break;
+        case TransferOutcome::ProcessNotOpened: ++counts_.processNotOpened; break;
         case TransferOutcome::Failed: ++counts_.failed; break;
     }
     return outcome;

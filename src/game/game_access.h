@@ -13,9 +13,10 @@
 namespace quellmark {
 
 enum class TransferOutcome {
-    Reached,       // the value was moved
-    GameNotFound,  // no window bears the caption, or its process cannot be opened
-    Failed,        // the process was open but the address could not be read or written
+    Reached,           // the value was moved
+    GameNotFound,      // no window bears the caption
+    ProcessNotOpened,  // the window was found, but its process refused to be opened
+    Failed,            // the process was open but the address could not be read or written
 };
 
 // Running totals of transfer outcomes. The primitives never report failure to
@@ -25,10 +26,20 @@ enum class TransferOutcome {
 struct TransferCounts {
     std::uint64_t reached = 0;
     std::uint64_t gameNotFound = 0;
+    std::uint64_t processNotOpened = 0;
     std::uint64_t failed = 0;
 
-    std::uint64_t Total() const { return reached + gameNotFound + failed; }
-    std::uint64_t Unreached() const { return gameNotFound + failed; }
+    std::uint64_t Total() const { return reached + Unreached(); }
+    std::uint64_t Unreached() const { return gameNotFound + processNotOpened + failed; }
+    // The outcomes counted in `later` and not yet in `earlier`.
+    friend TransferCounts operator-(const TransferCounts& later, const TransferCounts& earlier) {
+        return {later.reached - earlier.reached, later.gameNotFound - earlier.gameNotFound,
+                later.processNotOpened - earlier.processNotOpened, later.failed - earlier.failed};
+    }
+    friend TransferCounts operator+(const TransferCounts& a, const TransferCounts& b) {
+        return {a.reached + b.reached, a.gameNotFound + b.gameNotFound,
+                a.processNotOpened + b.processNotOpened, a.failed + b.failed};
+    }
 };
 
 class GameAccess {
@@ -60,6 +71,9 @@ public:
     std::string ReadGameAnsiText(std::uint32_t address, std::int16_t count);
 
     const TransferCounts& Counts() const { return counts_; }
+    // Why the process was refused at the latest ProcessNotOpened, in the
+    // system's words; empty before any refusal or when the system gave none.
+    const std::string& OpenFailure() const { return openFailure_; }
 
 private:
     enum class Direction { Read, Write };
@@ -70,6 +84,7 @@ private:
     PlatformRoutines& platform_;
     GameProfile activeProfile_ = kJkV100Profile;
     TransferCounts counts_;
+    std::string openFailure_;
 };
 
 }  // namespace quellmark

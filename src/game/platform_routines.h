@@ -1,11 +1,12 @@
-// The six platform routines through which every access to the game passes.
-// The Win32 backend forwards them to FindWindowExA, GetWindowThreadProcessId,
-// OpenProcess, ReadProcessMemory, WriteProcessMemory and CloseHandle; the unit
-// tests use an in-memory fake.
+// The six platform routines through which every access to the game passes,
+// and the reason of a refused open. The Win32 backend forwards them to
+// FindWindowExA, GetWindowThreadProcessId, OpenProcess, ReadProcessMemory,
+// WriteProcessMemory and CloseHandle; the unit tests use an in-memory fake.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace quellmark {
@@ -32,6 +33,11 @@ public:
     virtual bool WriteMemory(ProcessHandle process, std::uint32_t address, const void* buffer,
                              std::size_t size) = 0;
     virtual void CloseProcess(ProcessHandle process) = 0;
+
+    // Why the latest OpenGameProcess that returned 0 failed, in the system's
+    // words ("Access is denied"); empty when unknown. Asked only right after
+    // such a failure.
+    virtual std::string OpenFailureReason() const { return {}; }
 };
 
 }  // namespace quellmark

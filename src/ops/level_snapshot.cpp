@@ -22,11 +22,7 @@ class TransferWatch {
 public:
     explicit TransferWatch(const GameAccess& game) : game_(game), start_(game.Counts()) {}
 
-    TransferCounts Since() const {
-        const TransferCounts& now = game_.Counts();
-        return {now.reached - start_.reached, now.gameNotFound - start_.gameNotFound,
-                now.failed - start_.failed};
-    }
+    TransferCounts Since() const { return game_.Counts() - start_; }
 
 private:
     const GameAccess& game_;
@@ -58,11 +54,39 @@ std::string CheckLevelAdvice(const GameProfile& profile) {
 }
 
 // Why transfers that should have described the running level did not.
-std::string UnreachedReason(const TransferCounts& missed, const GameProfile& profile) {
+std::string UnreachedReason(const TransferCounts& missed, const GameAccess& game,
+                            const GameProfile& profile) {
+    if (missed.processNotOpened != 0) {
+        const std::string& why = game.OpenFailure();
+        return "the game's window was found for " + SelectedVersionText(profile) +
+               ", but its process could not be opened" + (why.empty() ? "" : " (" + why + ")") +
+               ".";
+    }
     if (missed.gameNotFound != 0) {
         return "the game was not found for " + SelectedVersionText(profile) + ".";
     }
     return "the running level could not be read. " + CheckLevelAdvice(profile);
+}
+
+enum class LevelCheck { Unchanged, Changed, Unreached };
+
+// Whether the level that an operation started on still runs: the level
+// pointer still names its record, and the record still gives its sector
+// count. A pointer that moved is the end of it; its count is not read then.
+LevelCheck CheckLevel(GameAccess& game, const GameProfile& profile, const RunningLevel& level) {
+    const TransferWatch watch(game);
+    const auto record = static_cast<std::uint32_t>(game.ReadGameLong(profile.levelPointerAddress));
+    if (watch.Since().Unreached() != 0) return LevelCheck::Unreached;
+    if (record != level.record) return LevelCheck::Changed;
+    const std::int32_t sectorCount = game.ReadGameLong(record + kSectorCountOffset);
+    if (watch.Since().Unreached() != 0) return LevelCheck::Unreached;
+    return sectorCount == level.sectorCount ? LevelCheck::Unchanged : LevelCheck::Changed;
+}
+
+// Whether a check falls due once `done` of `count` sectors are through; after
+// the last sector the check at the end takes its place.
+bool IntervalCheckDue(std::size_t done, std::size_t count) {
+    return done % kLevelCheckInterval == 0 && done < count;
 }
 
 }  // namespace
@@ -79,7 +103,8 @@ void TakeSnapshot(GameAccess& game, MainWindowView& view, HeldSnapshot& held,
     const TransferWatch watch(game);
     const RunningLevel level = ReadRunningLevel(game);
     if (const TransferCounts missed = watch.Since(); missed.Unreached() != 0) {
-        view.ShowMessage(std::string(kCannotTake) + UnreachedReason(missed, profile), kErrorTitle);
+        view.ShowMessage(std::string(kCannotTake) + UnreachedReason(missed, game, profile),
+                         kErrorTitle);
         return;
     }
     // A count outside 16 bits is garbage (a wrong version or no level loaded);
@@ -98,11 +123,14 @@ void TakeSnapshot(GameAccess& game, MainWindowView& view, HeldSnapshot& held,
     taken.SectorBytes.assign(n + 1, 0);
     taken.SectorTriples.assign(n + 1, {});
     taken.SectorPairs.assign(n + 1, {});
+    LevelCheck check = LevelCheck::Unchanged;
     {
         ProgressSpan span(progress);
         // Any value that does not arrive spoils the whole snapshot, so reading
-        // stops at the first sector that missed one.
-        for (std::size_t i = 0; i < n && watch.Since().Unreached() == 0; ++i) {
+        // stops at the first sector that missed one, and so does a level that
+        // changed: the values read so far belong to no single level.
+        for (std::size_t i = 0;
+             i < n && watch.Since().Unreached() == 0 && check == LevelCheck::Unchanged; ++i) {
             const std::uint32_t sector = SectorAddress(level, i);
             taken.SectorPairs[i][0] = game.ReadGameLong(sector + kSectorPair0Offset);
             taken.SectorPairs[i][1] = game.ReadGameLong(sector + kSectorPair1Offset);
@@ -111,11 +139,23 @@ void TakeSnapshot(GameAccess& game, MainWindowView& view, HeldSnapshot& held,
             taken.SectorTriples[i][2] = game.ReadGameLong(sector + kSectorTriple2Offset);
             taken.SectorBytes[i] = game.ReadGameByte(sector + kSectorByteOffset);
             span.Advance();
+            if (IntervalCheckDue(i + 1, n) && watch.Since().Unreached() == 0) {
+                check = CheckLevel(game, profile, level);
+            }
         }
-        if (watch.Since().Unreached() == 0) {
+        if (watch.Since().Unreached() == 0 && check == LevelCheck::Unchanged) {
             taken.LevelName[0] =
                 game.ReadGameAnsiText(level.record + kLevelNameOffset, kLevelNameCount);
+            // The name too is read through the record found at the start.
+            if (watch.Since().Unreached() == 0) check = CheckLevel(game, profile, level);
         }
+    }
+    if (check == LevelCheck::Changed) {
+        view.ShowMessage(std::string(kCannotTake) +
+                             "the running level changed while it was being read, so nothing was "
+                             "recorded; take it again.",
+                         kErrorTitle);
+        return;
     }
     if (watch.Since().Unreached() != 0) {
         view.ShowMessage(std::string(kCannotTake) +
@@ -144,18 +184,19 @@ void RestoreLevel(GameAccess& game, MainWindowView& view, const HeldSnapshot& he
         return;
     }
     if (const TransferCounts missed = watch.Since(); missed.Unreached() != 0) {
-        view.ShowMessage(std::string(kCannotRestore) + UnreachedReason(missed, profile),
+        view.ShowMessage(std::string(kCannotRestore) + UnreachedReason(missed, game, profile),
                          kErrorTitle);
         return;
     }
     const std::string runningName = ReadRunningLevelName(game);
     if (const TransferCounts missed = watch.Since(); missed.Unreached() != 0) {
-        view.ShowMessage(std::string(kCannotRestore) + UnreachedReason(missed, profile),
+        view.ShowMessage(std::string(kCannotRestore) + UnreachedReason(missed, game, profile),
                          kErrorTitle);
         return;
     }
     view.SetStatusLabel(StatusLabel::Label15, runningName);
-    if (view.StatusLabelText(StatusLabel::Label14) != view.StatusLabelText(StatusLabel::Label15)) {
+    // The names as Label14 and Label15 show them: each up to its first NUL.
+    if (CaptionText(held.snapshot.LevelName[0]) != CaptionText(runningName)) {
         view.ShowMessage(kNamesDifferMessage, kErrorTitle);
         return;
     }
@@ -163,7 +204,7 @@ void RestoreLevel(GameAccess& game, MainWindowView& view, const HeldSnapshot& he
     // entry holds zeros), and a partial restore would look like a whole one.
     if (level.sectorCount < 0) {
         view.ShowMessage("CANNOT RESTORE: the running level reports " +
-                             std::to_string(level.sectorCount) + " sectors. " +
+                             Counted(level.sectorCount, "sector") + ". " +
                              CheckLevelAdvice(profile) + " Nothing was written.",
                          kErrorTitle);
         return;
@@ -171,7 +212,7 @@ void RestoreLevel(GameAccess& game, MainWindowView& view, const HeldSnapshot& he
     const std::int32_t recorded = held.snapshot.SectorCount[0];
     if (level.sectorCount > recorded) {
         view.ShowMessage("CANNOT RESTORE: the running level has " +
-                             std::to_string(level.sectorCount) + " sectors, the snapshot only " +
+                             Counted(level.sectorCount, "sector") + ", the snapshot only " +
                              std::to_string(recorded) + ". Nothing was written.",
                          kErrorTitle);
         return;
@@ -179,13 +220,16 @@ void RestoreLevel(GameAccess& game, MainWindowView& view, const HeldSnapshot& he
 
     const LevelSnapshot& snapshot = held.snapshot;
     const auto n = static_cast<std::size_t>(level.sectorCount);
-    const TransferWatch writes(game);
+    TransferCounts values;  // of the sector writes alone, without the checks' reads
+    LevelCheck check = LevelCheck::Unchanged;
     {
         ProgressSpan span(progress);
-        // Once the game has gone every further write would fail too; a write
-        // that fails at one address does not keep the others from being
-        // restored.
-        for (std::size_t i = 0; i < n && writes.Since().gameNotFound == 0; ++i) {
+        // Once the game has gone every further write would fail too, and once
+        // the level has changed every further write would go into memory that
+        // is no longer its sector table; a write that fails at one address
+        // does not keep the others from being restored.
+        for (std::size_t i = 0; i < n; ++i) {
+            const TransferCounts before = game.Counts();
             const std::uint32_t sector = SectorAddress(level, i);
             game.WriteGameLong(sector + kSectorPair0Offset, snapshot.SectorPairs[i][0]);
             game.WriteGameLong(sector + kSectorPair1Offset, snapshot.SectorPairs[i][1]);
@@ -193,13 +237,35 @@ void RestoreLevel(GameAccess& game, MainWindowView& view, const HeldSnapshot& he
             game.WriteGameLong(sector + kSectorTriple1Offset, snapshot.SectorTriples[i][1]);
             game.WriteGameLong(sector + kSectorTriple2Offset, snapshot.SectorTriples[i][2]);
             game.WriteGameByte(sector + kSectorByteOffset, snapshot.SectorBytes[i]);
+            values = values + (game.Counts() - before);
             span.Advance();
+            if (values.gameNotFound != 0 || values.processNotOpened != 0) break;
+            if (IntervalCheckDue(i + 1, n) || i + 1 == n) {
+                check = CheckLevel(game, profile, level);
+                if (check != LevelCheck::Unchanged) break;
+            }
         }
+        if (n == 0) check = CheckLevel(game, profile, level);
     }
-    if (const TransferCounts written = writes.Since(); written.Unreached() != 0) {
-        view.ShowMessage("The level restore is incomplete: only " +
-                             std::to_string(written.reached) + " of " + std::to_string(6 * n) +
-                             " values reached the game.",
+    const std::string written = std::to_string(values.reached) + " of " + Counted(6 * n, "value");
+    if (check == LevelCheck::Changed) {
+        view.ShowMessage("The running level changed while it was being restored: " + written +
+                             (values.reached == 1 ? " was" : " were") +
+                             " written; restore again.",
+                         kErrorTitle);
+        return;
+    }
+    if (values.reached < 6 * n) {
+        view.ShowMessage("The level restore is incomplete: only " + written + " reached the game.",
+                         kErrorTitle);
+        return;
+    }
+    // Every value arrived, but the game was gone before the check after the
+    // last one could say that they went to the level they were meant for.
+    if (check == LevelCheck::Unreached) {
+        view.ShowMessage("The level may not have been restored: all " + Counted(6 * n, "value") +
+                             " were written, but then the game could not be reached to check "
+                             "that its level had not changed.",
                          kErrorTitle);
         return;
     }

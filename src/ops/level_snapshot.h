@@ -1,9 +1,27 @@
 // The level snapshot: six values of every sector of a level and the level's
 // name, recorded from the game while the level is clean and written back when
 // a cheater has tampered with it.
+//
+// Every value is a transfer cycle of its own, and the game keeps running
+// meanwhile: the host may start another level, or the game restart, in the
+// middle of a take or a restore. So both re-read the level pointer and the
+// running level's sector count after every kLevelCheckInterval sectors and
+// once at the end (one check where the two coincide: a take checks at its
+// end after the name, which comes after the sectors), and stop at once when
+// either differs from what they read at the start. With c = max(1, ceil(n /
+// 256)) checks of two reads each, an undisturbed operation on a level of n
+// sectors makes exactly
+//   TakeSnapshot   6n + 24 + 2c transfers: 3 for the level, 6 per sector,
+//                  21 for the name, then the checks;
+//   RestoreLevel   6n + 25 + 2c transfers when it writes: 3 for the level,
+//                  1 and 21 for the name, 6 per sector, then the checks;
+// that is 26 and 27 for n = 0, 626 and 627 for n = 100, 6032 and 6033 for
+// n = 1000, 196882 and 196883 for n = 32767. The checks cost less than 1 %
+// of the transfers from 30 sectors on, and 0.13 % for the largest levels.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -49,18 +67,23 @@ inline constexpr std::uint32_t kSectorTriple1Offset = 20;
 inline constexpr std::uint32_t kSectorTriple2Offset = 24;
 inline constexpr std::uint32_t kSectorByteOffset = 52;
 inline constexpr std::int32_t kMaxSectorCount = 32767;  // SectorCount is 16-bit
+// Sectors between two checks that the running level is still the one that an
+// operation started on.
+inline constexpr std::size_t kLevelCheckInterval = 256;
 
 // Records the running level into `held` and shows its name in both labels.
 // Shows an "ERROR" message, and keeps the held snapshot and the labels, when the
-// game cannot be reached, the level's sector count cannot be recorded, or not
-// every value could be read. The sector reads run as one span of `progress`.
+// game cannot be reached, the level's sector count cannot be recorded, not
+// every value could be read, or the running level changed while it was being
+// read. The sector reads run as one span of `progress`.
 void TakeSnapshot(GameAccess& game, MainWindowView& view, HeldSnapshot& held,
                   OperationProgress& progress);
 
 // Writes the held snapshot back into the running level once the level's name
 // matches the snapshot's, and reports the outcome. Writes nothing when the
-// running level has more sectors than the snapshot, and reports success only
-// when every write reached the game. The sector writes run as one span of
+// running level has more sectors than the snapshot, stops writing as soon as
+// it sees that the running level changed, and reports success only when every
+// write reached the level it started on. The sector writes run as one span of
 // `progress`.
 void RestoreLevel(GameAccess& game, MainWindowView& view, const HeldSnapshot& held,
                   OperationProgress& progress);

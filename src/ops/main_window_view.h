@@ -19,10 +19,8 @@ public:
     // `slot` 1..8 names Text1..Text8. Player names are UTF-16 and shown as such.
     virtual void SetNameBox(int slot, std::u16string_view text) = 0;
 
-    // Level names are 8-bit text. A caption keeps its text up to the first NUL;
-    // reading it back gives exactly that part.
+    // Level names are 8-bit text. A caption keeps its text up to the first NUL.
     virtual void SetStatusLabel(StatusLabel label, std::string_view ansiText) = 0;
-    virtual std::string StatusLabelText(StatusLabel label) const = 0;
 
     // Modal, OK button only; returns when the user has closed it.
     virtual void ShowMessage(std::string_view prompt, std::string_view title) = 0;

@@ -1,6 +1,7 @@
 // Message texts that more than one operation shows.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -23,6 +24,11 @@ constexpr std::string_view VersionCaption(GameVersion version) {
 
 inline std::string SelectedVersionText(const GameProfile& profile) {
     return "the selected version (" + std::string(VersionCaption(profile.version)) + ")";
+}
+
+// A count and its noun, singular for exactly one: "1 byte", "0 bytes", "2 bytes".
+inline std::string Counted(std::int64_t count, std::string_view noun) {
+    return std::to_string(count) + " " + std::string(noun) + (count == 1 ? "" : "s");
 }
 
 }  // namespace quellmark

@@ -14,10 +14,6 @@ Operations::Operations(GameAccess& game, MainWindowView& view, SnapshotFiles& fi
                        OperationProgress& progress)
     : game_(game), view_(view), files_(files), progress_(progress) {}
 
-void Operations::SelectGameVersion(bool jk100Selected, bool jk101Selected) {
-    game_.SelectGameVersion(jk100Selected, jk101Selected);
-}
-
 void Operations::SelectGameVersion(GameVersion selected) {
     game_.SelectGameVersion(selected == GameVersion::JkV100, selected == GameVersion::JkV101);
 }

@@ -25,9 +25,8 @@ public:
     Operations(const Operations&) = delete;
     Operations& operator=(const Operations&) = delete;
 
-    void SelectGameVersion(bool jk100Selected, bool jk101Selected);
-    // The version of the selected option, handed on as the states of the
-    // "JK v1.00" and "JK v1.01" options.
+    // The version of the selected option, handed on to the game access as
+    // the states of the "JK v1.00" and "JK v1.01" options.
     void SelectGameVersion(GameVersion selected);
     const GameProfile& ActiveProfile() const;
 

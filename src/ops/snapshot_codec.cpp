@@ -1,7 +1,8 @@
 #include "ops/snapshot_codec.h"
 
-#include <limits>
 #include <utility>
+
+#include "ops/messages.h"
 
 namespace quellmark {
 namespace {
@@ -65,9 +66,7 @@ private:
     std::size_t position_ = 0;
 };
 
-std::string ByteCount(std::size_t count) {
-    return std::to_string(count) + (count == 1 ? " byte" : " bytes");
-}
+std::string ByteCount(std::size_t count) { return Counted(static_cast<std::int64_t>(count), "byte"); }
 
 SnapshotDecoding Refuse(std::string problem) {
     SnapshotDecoding decoding;
@@ -93,8 +92,7 @@ SnapshotEncoding EncodeSnapshot(const LevelSnapshot& snapshot) {
         return encoding;
     }
     for (std::size_t i = 0; i < 2; ++i) {
-        if (snapshot.LevelName[i].size() >
-            static_cast<std::size_t>(std::numeric_limits<std::int16_t>::max())) {
+        if (snapshot.LevelName[i].size() > kMaxNameLength) {
             encoding.problem = std::string("the snapshot's ") + kNameOrdinals[i] +
                                " level name is longer than 32767 characters";
             return encoding;
@@ -126,7 +124,7 @@ SnapshotDecoding DecodeSnapshot(std::span<const std::uint8_t> bytes) {
     for (std::int16_t& count : snapshot.SectorCount) {
         if (!reader.Int16(count)) {
             return Refuse("the file ends inside its sector counts (it holds only " +
-                          std::to_string(bytes.size()) + " bytes)");
+                          ByteCount(bytes.size()) + ")");
         }
     }
     for (std::size_t i = 0; i < 2; ++i) {
@@ -140,9 +138,9 @@ SnapshotDecoding DecodeSnapshot(std::span<const std::uint8_t> bytes) {
                           std::to_string(length) + ")");
         }
         if (static_cast<std::size_t>(length) > reader.Left()) {
-            return Refuse("the " + ordinal + " level name is " + std::to_string(length) +
-                          " bytes long, but the file has only " + ByteCount(reader.Left()) +
-                          " left");
+            return Refuse("the " + ordinal + " level name is " +
+                          ByteCount(static_cast<std::size_t>(length)) +
+                          " long, but the file has only " + ByteCount(reader.Left()) + " left");
         }
         snapshot.LevelName[i] = reader.Text(static_cast<std::size_t>(length));
     }

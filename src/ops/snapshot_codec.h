@@ -7,7 +7,9 @@
 //   SectorTriples  4 x (n + 1) int32, value-major: value 0 of entries 0..n, then value 1, ...
 //   SectorPairs    3 x (n + 1) int32, value-major
 //
-// Bytes after SectorPairs are not part of the snapshot and are ignored.
+// Bytes after SectorPairs are not part of the snapshot and are ignored; but a
+// load refuses, unread, any file larger than kMaxSnapshotFileSize (1,015,814
+// bytes, the largest file that decodes), trailing bytes included.
 #pragma once
 
 #include <cstddef>
@@ -31,10 +33,12 @@ constexpr std::size_t SnapshotFileSize(std::size_t sectorCount, std::size_t name
            kFileBytesPerSectorEntry * (sectorCount + 1);
 }
 
-// A bound on the size of any snapshot file: 32767 sectors and two names of
-// fewer than 65536 bytes each. Readers refuse a larger file without reading it.
-inline constexpr std::size_t kMaxSnapshotFileSize =
-    SnapshotFileSize(static_cast<std::size_t>(kMaxSectorCount), 65535, 65535);
+// The largest file that decodes, 1,015,814 bytes: 32767 sectors and two names
+// of 32767 bytes each (a longer name's 16-bit length reads as negative and is
+// refused). A load refuses a larger file without reading it.
+inline constexpr std::size_t kMaxNameLength = 32767;
+inline constexpr std::size_t kMaxSnapshotFileSize = SnapshotFileSize(
+    static_cast<std::size_t>(kMaxSectorCount), kMaxNameLength, kMaxNameLength);
 
 struct SnapshotEncoding {
     bool ok = false;
@@ -49,7 +53,7 @@ struct SnapshotDecoding {
 };
 
 // Refuses only a snapshot that no file can hold: a negative count, sector
-// arrays that do not hold count + 1 entries, or a name longer than 32767.
+// arrays that do not hold count + 1 entries, or a name longer than kMaxNameLength.
 SnapshotEncoding EncodeSnapshot(const LevelSnapshot& snapshot);
 
 // All or nothing: either the whole snapshot the bytes announce, or a problem.

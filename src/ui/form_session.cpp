@@ -15,12 +15,6 @@ std::string_view StatusLabelName(StatusLabel label) {
     return label == StatusLabel::Label14 ? "Label14" : "Label15";
 }
 
-std::size_t StatusIndex(StatusLabel label) { return label == StatusLabel::Label14 ? 0 : 1; }
-
-const ControlRow* RowOf(const FormTable& table, std::string_view control) {
-    return table.Control(control);
-}
-
 }  // namespace
 
 // One event being handled.
@@ -52,12 +46,7 @@ private:
 
 FormSession::FormSession(FormRenderer& renderer, DirectoryListing& listing,
                          std::string startDirectory)
-    : renderer_(renderer), listing_(listing), startDirectory_(std::move(startDirectory)) {
-    for (StatusLabel label : {StatusLabel::Label14, StatusLabel::Label15}) {
-        statusTexts_[StatusIndex(label)] =
-            std::string(MainForm().Control(StatusLabelName(label))->caption);
-    }
-}
+    : renderer_(renderer), listing_(listing), startDirectory_(std::move(startDirectory)) {}
 
 FormSession::~FormSession() {
     // Owned windows go before the main window, which owns them.
@@ -93,6 +82,10 @@ const FormSession::Open* FormSession::OpenSlot(FormId form) const {
 bool FormSession::TakesInput(FormId form) const {
     const Open* open = OpenSlot(form);
     return controller_ && !holding_ && !ending_ && open && open->enabled;
+}
+
+const ControlRow* FormSession::InputTo(FormId form, std::string_view control) const {
+    return TakesInput(form) ? Slot(form).table->Control(control) : nullptr;
 }
 
 // The form's window, created hidden with its lists filled.
@@ -208,13 +201,9 @@ void FormSession::SetNameBox(int slot, std::u16string_view text) {
 }
 
 void FormSession::SetStatusLabel(StatusLabel label, std::string_view ansiText) {
-    std::string& held = statusTexts_[StatusIndex(label)];
-    held = std::string(CaptionText(ansiText));
-    if (Open* main = OpenSlot(FormId::Form1)) main->window->SetGameText(StatusLabelName(label), held);
-}
-
-std::string FormSession::StatusLabelText(StatusLabel label) const {
-    return statusTexts_[StatusIndex(label)];
+    if (Open* main = OpenSlot(FormId::Form1)) {
+        main->window->SetGameText(StatusLabelName(label), CaptionText(ansiText));
+    }
 }
 
 void FormSession::ShowMessage(std::string_view prompt, std::string_view title) {
@@ -250,7 +239,7 @@ void FormSession::Clicked(FormId form, std::string_view control) {
     if (!TakesInput(form)) return;
     Holding holding(*this);
     const FormTable& table = *Slot(form).table;
-    if (RowOf(table, control)) {
+    if (table.Control(control)) {
         controller_->Click(form, control);
     } else if (table.MenuEntry(control)) {
         controller_->ChooseMenu(control);
@@ -259,11 +248,10 @@ void FormSession::Clicked(FormId form, std::string_view control) {
 
 void FormSession::DoubleClicked(FormId form, std::string_view control) {
     Handling handling(*this);
-    if (!TakesInput(form)) return;
+    const ControlRow* row = InputTo(form, control);
+    if (!row) return;
     Holding holding(*this);
     Open& open = Slot(form);
-    const ControlRow* row = RowOf(*open.table, control);
-    if (!row) return;
     if (row->kind == ControlKind::DirectoryList && open.lists) {
         open.lists->OpenSelectedDirectory();
     } else {
@@ -276,11 +264,10 @@ void FormSession::DoubleClicked(FormId form, std::string_view control) {
 // double-clicked or entered.
 void FormSession::SelectionChanged(FormId form, std::string_view control) {
     Handling handling(*this);
-    if (!TakesInput(form)) return;
+    const ControlRow* row = InputTo(form, control);
+    if (!row) return;
     Holding holding(*this);
     Open& open = Slot(form);
-    const ControlRow* row = RowOf(*open.table, control);
-    if (!row) return;
     if (row->kind == ControlKind::FileList) {
         controller_->Click(form, control);
     } else if (row->kind == ControlKind::DriveList && open.lists) {
@@ -300,10 +287,10 @@ void FormSession::TextChanged(FormId form, std::string_view control, std::string
 // a cancel one. The arrow keys move the option group's selection.
 bool FormSession::KeyPressed(FormId form, std::string_view focused, FormKey key) {
     Handling handling(*this);
-    const bool optionKey = key != FormKey::Enter && key != FormKey::Escape;
-    if (!TakesInput(form)) return !optionKey || holding_;
+    // Held back, keys are taken and dropped like any input.
+    if (!TakesInput(form)) return true;
     Open& open = Slot(form);
-    const ControlRow* row = RowOf(*open.table, focused);
+    const ControlRow* row = open.table->Control(focused);
     switch (key) {
         case FormKey::Escape: return true;
         case FormKey::Enter:

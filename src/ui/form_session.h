@@ -37,8 +37,6 @@ public:
     // MainWindowView
     void SetNameBox(int slot, std::u16string_view text) override;
     void SetStatusLabel(StatusLabel label, std::string_view ansiText) override;
-    // Byte for byte what the label was given, up to its first NUL.
-    std::string StatusLabelText(StatusLabel label) const override;
     // Also FormHost's. Over the active window when it is one of the
     // program's; otherwise over an open snapshot dialog, which holds the main
     // window disabled, or the main window.
@@ -85,6 +83,8 @@ private:
     // Input the user may give `form` now: none while an operation or a
     // message box holds the windows, none to a disabled window.
     bool TakesInput(FormId form) const;
+    // The row of `control` when `form` takes input now, else null.
+    const ControlRow* InputTo(FormId form, std::string_view control) const;
     Open* Create(FormId form);
     void MoveInOptionGroup(FormId form, std::string_view focused, bool forward);
     void ReportListProblem(const std::string& problem);
@@ -94,7 +94,6 @@ private:
     std::string startDirectory_;
     UiController* controller_ = nullptr;
     std::array<Open, 5> forms_;
-    std::array<std::string, 2> statusTexts_;  // Label14's and Label15's
     // Windows closed while events were being handled; they go once the
     // renderer has settled, since it may still be inside one of them.
     std::vector<Open> closed_;

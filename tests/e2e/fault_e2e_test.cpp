@@ -1,7 +1,9 @@
 // Faults end to end under Wine, against the simulator and real files: the game
 // killed in the middle of a long "Take a Snapshot" and of a long "Restore
-// Level", the wrong "Jedi Knight" version chosen, saves into a read-only and a
-// full volume, and what the windows do while a long take or restore runs. The
+// Level", the level changed in the middle of a long restore, files named like
+// devices in the Load dialog, the wrong "Jedi Knight" version chosen, saves into
+// a read-only and a full volume, and what the windows do while a long take or
+// restore runs. The
 // level has a few thousand sectors; QUELLMARK_LONG_TESTS=1 gives it the most a
 // snapshot holds, 32767. Figures go to the test's output.
 #include <gtest/gtest.h>
@@ -17,6 +19,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -32,6 +35,7 @@ namespace quellmark {
 namespace {
 
 namespace fs = std::filesystem;
+using driver::Cheat;
 using driver::GameSim;
 using driver::Milliseconds;
 using driver::Window;
@@ -251,6 +255,93 @@ TEST_F(GameKilled, InALongRestoreNoSuccessIsReported) {
                                           "Cannot restore the level: the game was not found for "
                                           "the selected version (JK v1.00)."}}));
     ExpectResponsive(app, "the interrupted restore");
+    ExpectCleanEnd(app);
+}
+
+class LevelChanged : public ::testing::Test {
+protected:
+    ScratchDirectory scratch{"faults"};
+    QuellmarkApp app = QuellmarkApp::Start(scratch.Path().string());
+    Dialogs dialogs{app};
+};
+
+TEST_F(LevelChanged, InALongRestoreTheErrorSaysHowFarItGotAndTheOldTableIsLeftAlone) {
+    const std::int32_t sectors = LongLevelSectors();
+    GameSim sim = GameSim::Start({.level = "huge_level.jkl", .sectors = sectors});
+    WriteBytes(scratch.Path() / "huge.snp", SnapshotFile("huge_level.jkl", sectors));
+    ASSERT_EQ(dialogs.Load("huge.snp").title, "Success");
+    // The level's last sector holds the game's own value, not the file's.
+    const std::uint32_t lastSector = sim.SectorAddress(sectors - 1) + 4;
+    const std::int32_t gamesOwn = sim.Memory().ReadLong(lastSector);
+    ASSERT_NE(gamesOwn, 1 - sectors);
+
+    PendingClick restore(app.Control("Command10"), app.Process().Id());
+    std::this_thread::sleep_for(KillDelay());
+    ASSERT_FALSE(restore.Done()) << "the restore ended before the level changed";
+    sim.Play(Cheat::ChangeLevel);
+    const Clock::time_point changed = Clock::now();
+    const std::vector<ShownMessage> shown = restore.Finish(LongOperationTimeout());
+    std::printf("fault: level changed %lld ms into a restore of %d sectors; Quellmark reported "
+                "%lld ms after the change: %s\n",
+                static_cast<long long>(KillDelay().count()), sectors, MillisecondsSince(changed),
+                shown.empty() ? "nothing" : shown[0].text.c_str());
+
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "ERROR");
+    const std::string head = "The running level changed while it was being restored: ";
+    ASSERT_EQ(shown[0].text.rfind(head, 0), 0u) << shown[0].text;
+    const unsigned long written = std::stoul(shown[0].text.substr(head.size()));
+    EXPECT_EQ(shown[0].text, head + std::to_string(written) + " of " +
+                                 std::to_string(6 * sectors) +
+                                 " values were written; restore again.");
+    // Seen at a check after a whole number of 256 sectors, well before the end.
+    EXPECT_EQ(written % (6 * 256), 0u) << written;
+    EXPECT_LT(written, 6u * static_cast<unsigned long>(sectors));
+    EXPECT_EQ(sim.Memory().ReadLong(lastSector), gamesOwn);
+    ExpectResponsive(app, "the restore of a changed level");
+    ExpectCleanEnd(app);
+}
+
+// Windows, and Wine alike, open the device for a name such as "com1.snp" in
+// any directory: a serial port whose read never ends. Such files exist on a
+// network or Linux drive, and the Load dialog lists them.
+TEST(DeviceNames, AListedFileNamedLikeADeviceIsRefusedAndTheWindowStaysResponsive) {
+    ScratchDirectory scratch{"faults"};
+    const struct {
+        const char* name;
+        const char* device;
+    } files[] = {{"com1.snp", "COM1"}, {"AUX.snp", "AUX"}, {"nul.snp", "NUL"}};
+    // Made and removed through the path that the system takes as it stands;
+    // through any other it would open the device.
+    const std::string verbatim = "\\\\?\\" + fs::absolute(scratch.Path()).string() + "\\";
+    struct Removal {
+        std::vector<std::string> paths;
+        ~Removal() {
+            std::error_code ignored;
+            for (const std::string& path : paths) fs::remove(path, ignored);
+        }
+    } removal;
+    for (const auto& file : files) {
+        removal.paths.push_back(verbatim + file.name);
+        WriteBytes(removal.paths.back(), SnapshotFile("canyon_oasis.jkl", 10));
+        ASSERT_TRUE(fs::exists(removal.paths.back())) << removal.paths.back();
+    }
+    WriteBytes(scratch.Path() / "plain.snp", SnapshotFile("canyon_oasis.jkl", 10));
+    QuellmarkApp app = QuellmarkApp::Start(scratch.Path().string());
+    const Dialogs dialogs(app);
+
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        const Clock::time_point start = Clock::now();
+        const ShownMessage shown = dialogs.Load(file.name);
+        std::printf("fault: loading %s: refused after %lld ms: %s\n", file.name,
+                    MillisecondsSince(start), shown.text.c_str());
+        EXPECT_EQ(shown, (ShownMessage{"ERROR", "Could not load " + scratch.Listed() + "\\" +
+                                                    file.name + ": its name is that of the "
+                                                    "device " + file.device + ", not of a file."}));
+        ExpectResponsive(app, std::string("refusing ") + file.name);
+    }
+    EXPECT_EQ(dialogs.Load("plain.snp").title, "Success");
     ExpectCleanEnd(app);
 }
 

@@ -3,9 +3,11 @@
 // own reads and writes of the simulator's memory.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "game/game_access.h"
 #include "game_sim.h"
@@ -245,6 +247,20 @@ TEST(GameRestartE2e, TheNextCallReachesTheRestartedGame) {
     game.WriteGameLong(second.NameSlotAddress(2), 0x32);
     EXPECT_EQ(second.Memory().Read(second.NameSlotAddress(2), 6),
               (std::vector<std::uint8_t>{0x32, 0, 0, 0, 'l', 0}));  // "Vela" after its first unit
+}
+
+TEST(GameAccessE2e, ARefusedOpenIsExplainedInTheSystemsWords) {
+    Win32Platform platform;
+    EXPECT_EQ(platform.OpenFailureReason(), "");
+    // No process has this id: ids are small multiples of 4.
+    constexpr std::uint32_t kNoProcess = 0xFFFFFFF0;
+    const ProcessHandle process = platform.OpenGameProcess(kNoProcess);
+    if (process != 0) platform.CloseProcess(process);
+    ASSERT_EQ(process, 0u);
+    const std::string reason = platform.OpenFailureReason();
+    std::printf("game access: opening process %#x: %s\n", kNoProcess, reason.c_str());
+    EXPECT_FALSE(reason.empty());
+    EXPECT_EQ(reason.rfind("error ", 0), std::string::npos) << reason;
 }
 
 TEST(GameAbsentE2e, ReadsGiveZeroAndWritesReturnQuietly) {

@@ -7,7 +7,10 @@
 //     prefix its counts and lengths announce; trailing bytes are ignored), and
 //     a load of it followed by a save writes those bytes;
 //   - a refused file leaves the held snapshot, its flag and both labels as
-//     they were, with one "ERROR" message and the dialog open.
+//     they were, with one "ERROR" message and the dialog open;
+//   - a load refuses a file larger than kMaxSnapshotFileSize (the largest
+//     that decodes) whatever it holds, and takes every other file that
+//     decodes, trailing bytes and all.
 // A broken invariant aborts with a line saying which, so libFuzzer keeps the
 // input as a crash.
 #include <sanitizer/allocator_interface.h>
@@ -228,7 +231,10 @@ void CheckLoadThenSave(std::span<const std::uint8_t> input, bool snapshotHeld) {
     session.view.messages.clear();
     session.view.dialogCloses = 0;
 
-    const SnapshotDecoding expected = DecodeSnapshot(input);
+    // The load reads no file larger than the largest that decodes, so a valid
+    // file with enough bytes after it is refused all the same.
+    const bool tooLarge = input.size() > kMaxSnapshotFileSize;
+    const SnapshotDecoding expected = tooLarge ? SnapshotDecoding{} : DecodeSnapshot(input);
     MeteredSpan span;
     session.ops.LoadSnapshotFile(kDirectory, kLoadedName);
     if (!expected.ok) {

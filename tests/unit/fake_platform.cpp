@@ -175,7 +175,14 @@ std::uint32_t FakePlatform::ProcessIdOfWindow(WindowId window) {
 
 ProcessHandle FakePlatform::OpenGameProcess(std::uint32_t processId) {
     calls_.push_back({PlatformCall::Kind::OpenProcess, {}, processId});
-    if (!processes_.count(processId) || denied_.count(processId)) return 0;
+    if (const auto denied = denied_.find(processId); denied != denied_.end()) {
+        openFailure_ = denied->second;
+        return 0;
+    }
+    if (!processes_.count(processId)) {
+        openFailure_.clear();
+        return 0;
+    }
     const ProcessHandle handle = nextHandle_;
     nextHandle_ += 4;
     openHandles_[handle] = processId;
@@ -189,7 +196,19 @@ FakeProcess* FakePlatform::ProcessOfHandle(ProcessHandle process) {
     return found == processes_.end() ? nullptr : &found->second;
 }
 
-void FakePlatform::CountTransfer(ProcessHandle process) {
+void FakePlatform::CountTransfer(PlatformCall::Kind kind, ProcessHandle process) {
+    // Taken out first, since an action may add others or end the process.
+    std::vector<std::function<void()>> due;
+    for (auto pending = pendingActions_.begin(); pending != pendingActions_.end();) {
+        if (pending->kind == kind && --pending->callsLeft == 0) {
+            due.push_back(std::move(pending->action));
+            pending = pendingActions_.erase(pending);
+        } else {
+            ++pending;
+        }
+    }
+    for (const auto& action : due) action();
+
     const auto handle = openHandles_.find(process);
     if (handle == openHandles_.end()) return;
     const std::uint32_t processId = handle->second;
@@ -206,7 +225,7 @@ bool FakePlatform::ReadMemory(ProcessHandle process, std::uint32_t address, void
     calls_.push_back({PlatformCall::Kind::Read, {}, process, address, size});
     FakeProcess* target = ProcessOfHandle(process);
     const bool moved = target && target->Read(address, buffer, size);
-    CountTransfer(process);
+    CountTransfer(PlatformCall::Kind::Read, process);
     return moved;
 }
 
@@ -217,7 +236,7 @@ bool FakePlatform::WriteMemory(ProcessHandle process, std::uint32_t address, con
                       std::vector<std::uint8_t>(bytes, bytes + size)});
     FakeProcess* target = ProcessOfHandle(process);
     const bool moved = target && target->Write(address, buffer, size);
-    CountTransfer(process);
+    CountTransfer(PlatformCall::Kind::Write, process);
     return moved;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -75,12 +76,25 @@ public:
     std::uint32_t StartProcess(const std::string& caption);
     // Ends the process: its window goes and its handles stop working.
     void QuitProcess(std::uint32_t processId);
-    // Opening this process fails, as for one of another user.
-    void DenyAccess(std::uint32_t processId) { denied_.insert(processId); }
+    // Opening this process fails, as for one of another user, and the
+    // platform then gives `reason` as the cause.
+    void DenyAccess(std::uint32_t processId, std::string reason = "Access is denied") {
+        denied_[processId] = std::move(reason);
+    }
     // The process quits right after `transfers` more reads or writes of its
     // memory, as a game that the user closes in the middle of an operation.
     void QuitAfterTransfers(std::uint32_t processId, std::size_t transfers) {
         quitCountdowns_[processId] = transfers;
+    }
+    // Runs `action` right after `calls` more calls of `kind` (Read or Write),
+    // whatever they reached: the game changing under an operation, as when
+    // the host starts another level.
+    void RunAfter(PlatformCall::Kind kind, std::size_t calls, std::function<void()> action) {
+        if (calls == 0) {
+            action();
+        } else {
+            pendingActions_.push_back({kind, calls, std::move(action)});
+        }
     }
     FakeProcess& Process(std::uint32_t processId) { return processes_.at(processId); }
 
@@ -99,6 +113,7 @@ public:
     bool WriteMemory(ProcessHandle process, std::uint32_t address, const void* buffer,
                      std::size_t size) override;
     void CloseProcess(ProcessHandle process) override;
+    std::string OpenFailureReason() const override { return openFailure_; }
 
 private:
     struct Window {
@@ -106,14 +121,21 @@ private:
         std::string caption;
         std::uint32_t processId;
     };
+    struct PendingAction {
+        PlatformCall::Kind kind;
+        std::size_t callsLeft;
+        std::function<void()> action;
+    };
     FakeProcess* ProcessOfHandle(ProcessHandle process);
-    void CountTransfer(ProcessHandle process);
+    void CountTransfer(PlatformCall::Kind kind, ProcessHandle process);
 
     std::vector<Window> windows_;  // in creation order: the first match wins
     std::map<std::uint32_t, FakeProcess> processes_;
     std::map<ProcessHandle, std::uint32_t> openHandles_;
-    std::set<std::uint32_t> denied_;
+    std::map<std::uint32_t, std::string> denied_;  // with the reason given
+    std::string openFailure_;
     std::map<std::uint32_t, std::size_t> quitCountdowns_;
+    std::vector<PendingAction> pendingActions_;
     std::vector<PlatformCall> calls_;
     std::uint32_t nextProcessId_ = 0x100;
     WindowId nextWindow_ = 0x10010;

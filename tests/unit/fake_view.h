@@ -35,9 +35,6 @@ public:
         labelWrites.push_back(label);
         events.push_back(label == StatusLabel::Label14 ? "Label14" : "Label15");
     }
-    std::string StatusLabelText(StatusLabel label) const override {
-        return label == StatusLabel::Label14 ? label14 : label15;
-    }
     void ShowMessage(std::string_view prompt, std::string_view title) override {
         messages.push_back({std::string(prompt), std::string(title)});
         events.push_back("message");

@@ -379,13 +379,12 @@ TEST(PosixFormSessionTest, TheDialogsListPosixPlacesAndJoinTheFileWithASlash) {
 }
 
 // The level names come from the game's 8-bit text: the label is given them
-// as such, and reads back the bytes up to the first NUL.
-TEST_F(FormSessionTest, TheStatusLabelsShowTheGamesTextAndReadBackItsBytes) {
+// as such, up to the first NUL.
+TEST_F(FormSessionTest, TheStatusLabelsShowTheGamesText) {
     const std::string name("caf\xE9\x80.jkl\0tail", 14);
     session.SetStatusLabel(StatusLabel::Label15, name);
     EXPECT_EQ(Main().texts["Label15"], "caf\xE9\x80.jkl");
     EXPECT_TRUE(Main().gameTexts.count("Label15"));
-    EXPECT_EQ(session.StatusLabelText(StatusLabel::Label15), "caf\xE9\x80.jkl");
 }
 
 }  // namespace

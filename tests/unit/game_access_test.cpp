@@ -141,13 +141,21 @@ TEST_F(GameAccessTest, FailedTransfersReadZeroWriteNothingAndLeaveNoHandleOpen) 
     EXPECT_EQ(game.ReadGameLong(0x00100000), 0);
     EXPECT_EQ(game.Counts().failed, 2u);
 
-    // A game whose process cannot be opened.
+    // A game whose process cannot be opened: its window is there, and the
+    // system's reason is kept.
     platform.QuitProcess(pid);
+    EXPECT_EQ(game.OpenFailure(), "");
     const std::uint32_t guarded = StartGame();
     platform.Process(guarded).PokeLong(kBase, 77);
-    platform.DenyAccess(guarded);
+    platform.DenyAccess(guarded, "Access is denied");
     EXPECT_EQ(game.ReadGameLong(kBase), 0);
+    game.WriteGameLong(kBase, 5);
+    EXPECT_EQ(platform.Process(guarded).PeekLong(kBase), 77);
     EXPECT_EQ(platform.OpenHandleCount(), 0u);
+    EXPECT_EQ(game.Counts().processNotOpened, 2u);
+    EXPECT_EQ(game.Counts().gameNotFound, 3u + 32u + 21u + 1u);
+    EXPECT_EQ(game.Counts().Unreached(), game.Counts().Total());
+    EXPECT_EQ(game.OpenFailure(), "Access is denied");
 }
 
 // ReadProcessMemory may copy part of a value and still fail: what it copied

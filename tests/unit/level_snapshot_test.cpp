@@ -33,9 +33,10 @@ std::vector<std::uint32_t> Addresses(const std::vector<testing::PlatformCall>& c
     return addresses;
 }
 
-std::vector<std::uint32_t> SectorFieldAddresses(std::size_t sectors) {
+// The six fields of sectors [from, to), in the order of a take or restore.
+std::vector<std::uint32_t> SectorFieldAddresses(std::size_t from, std::size_t to) {
     std::vector<std::uint32_t> addresses;
-    for (std::size_t i = 0; i < sectors; ++i) {
+    for (std::size_t i = from; i < to; ++i) {
         for (const auto& [offset, width] : kSectorFields) {
             addresses.push_back(FakeLevel::Sector(i) + offset);
         }
@@ -43,7 +44,11 @@ std::vector<std::uint32_t> SectorFieldAddresses(std::size_t sectors) {
     return addresses;
 }
 
-TEST(TakeSnapshot, RecordsSixValuesPerSectorInOrderIn6nPlus24Transfers) {
+std::vector<std::uint32_t> SectorFieldAddresses(std::size_t sectors) {
+    return SectorFieldAddresses(0, sectors);
+}
+
+TEST(TakeSnapshot, RecordsSixValuesPerSectorInOrderThenChecksTheLevelIn6nPlus26Transfers) {
     for (const GameVersion version :
          {GameVersion::JkV100, GameVersion::JkV101, GameVersion::Mots}) {
         SCOPED_TRACE(static_cast<int>(version));
@@ -86,13 +91,16 @@ TEST(TakeSnapshot, RecordsSixValuesPerSectorInOrderIn6nPlus24Transfers) {
                                                kRecord + 76, kRecord + 80};
         for (const std::uint32_t address : SectorFieldAddresses(3)) expected.push_back(address);
         for (std::uint32_t i = 0; i < 21; ++i) expected.push_back(kRecord + 4 + i);
+        // The level still runs: its pointer and its sector count once more.
+        expected.push_back(rig.game.ActiveProfile().levelPointerAddress);
+        expected.push_back(kRecord + 76);
         EXPECT_EQ(Addresses(rig.platform.CallsOf(Kind::Read)), expected);
-        EXPECT_EQ(rig.platform.CountCalls(Kind::FindWindow), 6u * 3u + 24u);
+        EXPECT_EQ(rig.platform.CountCalls(Kind::FindWindow), 6u * 3u + 24u + 2u);
         EXPECT_EQ(rig.platform.CountCalls(Kind::Write), 0u);
     }
 }
 
-TEST(RestoreLevel, PutsBackExactlyTheSixFieldsOfEachSectorIn6nPlus25Transfers) {
+TEST(RestoreLevel, PutsBackExactlyTheSixFieldsOfEachSectorIn6nPlus27Transfers) {
     OperationsRig rig;
     rig.StartGame(4, "Canyon", 6);
     rig.ops.TakeSnapshot();
@@ -105,7 +113,7 @@ TEST(RestoreLevel, PutsBackExactlyTheSixFieldsOfEachSectorIn6nPlus25Transfers) {
     rig.ops.RestoreLevel();
 
     EXPECT_EQ(rig.view.messages, std::vector<FakeView::Message>{kRestored});
-    EXPECT_EQ(rig.platform.CountCalls(Kind::FindWindow), 6u * 4u + 25u);
+    EXPECT_EQ(rig.platform.CountCalls(Kind::FindWindow), 6u * 4u + 25u + 2u);
     const auto writes = rig.platform.CallsOf(Kind::Write);
     EXPECT_EQ(Addresses(writes), SectorFieldAddresses(4));
     for (const auto& write : writes) {
@@ -177,21 +185,25 @@ TEST(RestoreLevel, WritesOnlyTheRunningLevelsSectorsWhenItHasFewer) {
 
 TEST(RestoreLevel, RefusesARunningLevelWithMoreSectorsOrANegativeCount) {
     struct Case {
+        std::int32_t snapshotCount;
         std::int32_t runningCount;
         std::string message;
     };
     for (const Case& c :
-         {Case{3,
+         {Case{2, 3,
                "CANNOT RESTORE: the running level has 3 sectors, the snapshot only 2. Nothing was "
                "written."},
-          Case{70000,
+          Case{2, 70000,
                "CANNOT RESTORE: the running level has 70000 sectors, the snapshot only 2. "
                "Nothing was written."},
-          Case{-1, "CANNOT RESTORE: the running level reports -1 sectors. " + kCheckJk100 +
-                       " Nothing was written."}}) {
+          Case{0, 1,
+               "CANNOT RESTORE: the running level has 1 sector, the snapshot only 0. Nothing was "
+               "written."},
+          Case{2, -1, "CANNOT RESTORE: the running level reports -1 sectors. " + kCheckJk100 +
+                          " Nothing was written."}}) {
         SCOPED_TRACE(c.runningCount);
         OperationsRig rig;
-        FakeLevel& level = rig.StartGame(2, "Canyon");
+        FakeLevel& level = rig.StartGame(c.snapshotCount, "Canyon");
         rig.ops.TakeSnapshot();
         level.SetSectorCount(c.runningCount);
         rig.platform.ClearCalls();
@@ -262,15 +274,19 @@ TEST(TakeSnapshot, RefusesASectorCountOutside16BitsWithoutReadingSectors) {
 }
 
 TEST(TakeSnapshot, KeepsThePreviousSnapshotWhenTheGameCannotBeReached) {
-    enum class Fault { Quit, Denied, OtherVersionSelected, NoLevelLoaded };
+    enum class Fault { Quit, Denied, DeniedWithoutReason, OtherVersionSelected, NoLevelLoaded };
     struct Case {
         Fault fault;
         std::string message;
     };
     const std::string notFound =
         "Cannot take a snapshot: the game was not found for the selected version (JK v1.00).";
+    const std::string notOpened =
+        "Cannot take a snapshot: the game's window was found for the selected version (JK v1.00), "
+        "but its process could not be opened";
     for (const Case& c :
-         {Case{Fault::Quit, notFound}, Case{Fault::Denied, notFound},
+         {Case{Fault::Quit, notFound}, Case{Fault::Denied, notOpened + " (Access is denied)."},
+          Case{Fault::DeniedWithoutReason, notOpened + "."},
           Case{Fault::OtherVersionSelected,
                "Cannot take a snapshot: the game was not found for the selected "
                "version (MOTS)."},
@@ -285,7 +301,8 @@ TEST(TakeSnapshot, KeepsThePreviousSnapshotWhenTheGameCannotBeReached) {
         switch (c.fault) {
             case Fault::Quit: rig.platform.QuitProcess(rig.pid); break;
             case Fault::Denied: rig.platform.DenyAccess(rig.pid); break;
-            case Fault::OtherVersionSelected: rig.ops.SelectGameVersion(false, false); break;
+            case Fault::DeniedWithoutReason: rig.platform.DenyAccess(rig.pid, ""); break;
+            case Fault::OtherVersionSelected: rig.ops.SelectGameVersion(GameVersion::Mots); break;
             case Fault::NoLevelLoaded:
                 rig.Game().PokeLong(rig.game.ActiveProfile().levelPointerAddress, 0);
                 break;
@@ -342,7 +359,10 @@ TEST(RestoreLevel, WritesNothingWhenTheGameCannotBeReached) {
     const std::string notFound =
         "Cannot restore the level: the game was not found for the selected version (JK v1.00).";
     for (const Case& c :
-         {Case{Fault::Quit, notFound}, Case{Fault::Denied, notFound},
+         {Case{Fault::Quit, notFound},
+          Case{Fault::Denied,
+               "Cannot restore the level: the game's window was found for the selected version "
+               "(JK v1.00), but its process could not be opened (Access is denied)."},
           Case{Fault::OtherVersionSelected,
                "Cannot restore the level: the game was not found for the selected version (MOTS)."},
           Case{Fault::NoLevelLoaded,
@@ -356,7 +376,7 @@ TEST(RestoreLevel, WritesNothingWhenTheGameCannotBeReached) {
         switch (c.fault) {
             case Fault::Quit: rig.platform.QuitProcess(rig.pid); break;
             case Fault::Denied: rig.platform.DenyAccess(rig.pid); break;
-            case Fault::OtherVersionSelected: rig.ops.SelectGameVersion(false, false); break;
+            case Fault::OtherVersionSelected: rig.ops.SelectGameVersion(GameVersion::Mots); break;
             case Fault::NoLevelLoaded:
                 rig.Game().PokeLong(rig.game.ActiveProfile().levelPointerAddress, 0);
                 break;
@@ -390,6 +410,33 @@ TEST(RestoreLevel, ReportsAnIncompleteRestoreAsAnError) {
                        "ERROR"}}));
         // Writing stops with the sector in which the game went.
         EXPECT_EQ(rig.platform.CountCalls(Kind::FindWindow), 3u + 1u + 21u + 18u);
+    }
+    {
+        SCOPED_TRACE("the game quits at the check after sector 256");
+        OperationsRig rig;
+        rig.StartGame(300, "Canyon", 300);
+        rig.ops.TakeSnapshot();
+        rig.platform.QuitAfterTransfers(rig.pid, 3 + 1 + 21 + 6 * 256);
+        rig.ops.RestoreLevel();
+        EXPECT_EQ(rig.view.messages,
+                  (std::vector<FakeView::Message>{
+                      {"The level restore is incomplete: only 1536 of 1800 values reached the "
+                       "game.",
+                       "ERROR"}}));
+    }
+    {
+        SCOPED_TRACE("the game quits right after the last write");
+        OperationsRig rig;
+        rig.StartGame(10, "Canyon");
+        rig.ops.TakeSnapshot();
+        rig.platform.QuitAfterTransfers(rig.pid, 3 + 1 + 21 + 60);
+        rig.ops.RestoreLevel();
+        EXPECT_EQ(rig.view.messages,
+                  (std::vector<FakeView::Message>{
+                      {"The level may not have been restored: all 60 values were written, but "
+                       "then the game could not be reached to check that its level had not "
+                       "changed.",
+                       "ERROR"}}));
     }
     {
         SCOPED_TRACE("the first page of sector records cannot be written");
@@ -440,17 +487,18 @@ TEST(LevelSnapshotProgress, TheSectorTransfersRunAsOneSpanThatEndsBeforeTheOutco
         Fault fault;
         std::vector<std::string> events;
     };
-    // A take of 3 sectors makes 3 transfers before its sectors, 6 per sector
-    // and 21 for the name; a restore after it starts at 42 + 25.
+    // A take of 3 sectors makes 3 transfers before its sectors, 6 per sector,
+    // 21 for the name and 2 to check the level; a restore after it starts at
+    // 44 + 25.
     const Case cases[] = {
         {"a take", Run::Take, Fault::None,
          {"begin", "advance 9", "advance 15", "advance 21", "end", "Label15", "Label14"}},
         {"a take that the game quits in sector 1", Run::Take, Fault::GameQuits,
          {"begin", "advance 9", "advance 15", "end", "message"}},
         {"a restore", Run::Restore, Fault::None,
-         {"Label15", "begin", "advance 73", "advance 79", "advance 85", "end", "message"}},
+         {"Label15", "begin", "advance 75", "advance 81", "advance 87", "end", "message"}},
         {"a restore that the game quits in sector 1", Run::Restore, Fault::GameQuits,
-         {"Label15", "begin", "advance 73", "advance 79", "end", "message"}},
+         {"Label15", "begin", "advance 75", "advance 81", "end", "message"}},
         {"a restore refused for another level", Run::Restore, Fault::OtherLevel,
          {"Label15", "message"}},
     };
@@ -481,6 +529,238 @@ TEST(LevelSnapshotProgress, TheSectorTransfersRunAsOneSpanThatEndsBeforeTheOutco
         }
 
         EXPECT_EQ(view.events, c.events);
+    }
+}
+
+// A check that the level an operation started on still runs: the level
+// pointer, then the sector count of the record it names.
+std::vector<std::uint32_t> CheckReads(const GameProfile& profile) {
+    return {profile.levelPointerAddress, kRecord + 76};
+}
+
+std::vector<std::uint32_t> NameReads() {
+    std::vector<std::uint32_t> addresses;
+    for (std::uint32_t i = 0; i < 21; ++i) addresses.push_back(kRecord + 4 + i);
+    return addresses;
+}
+
+template <typename T>
+void Append(std::vector<T>& to, const std::vector<T>& more) {
+    to.insert(to.end(), more.begin(), more.end());
+}
+
+TEST(LevelSnapshotChecks, UndisturbedTheyAddTwoReadsAfterEvery256SectorsAndAtTheEnd) {
+    struct Case {
+        std::int32_t sectors;
+        std::uint64_t checks;  // one where the interval's and the end's coincide
+    };
+    for (const Case& c : {Case{0, 1}, Case{1, 1}, Case{255, 1}, Case{256, 1}, Case{257, 2},
+                          Case{512, 2}, Case{513, 3}, Case{1000, 4}}) {
+        SCOPED_TRACE(c.sectors);
+        OperationsRig rig;
+        rig.StartGame(c.sectors, "Canyon", static_cast<std::uint32_t>(c.sectors));
+        const auto n = static_cast<std::uint64_t>(c.sectors);
+
+        rig.ops.TakeSnapshot();
+        EXPECT_TRUE(rig.view.messages.empty());
+        EXPECT_EQ(rig.game.Counts().Total(), 6 * n + 24 + 2 * c.checks);
+        const std::uint64_t afterTake = rig.game.Counts().Total();
+
+        rig.ops.RestoreLevel();
+        EXPECT_EQ(rig.view.messages, std::vector<FakeView::Message>{kRestored});
+        EXPECT_EQ(rig.game.Counts().Total() - afterTake, 6 * n + 25 + 2 * c.checks);
+        EXPECT_EQ(rig.game.Counts().Unreached(), 0u);
+    }
+
+    // Where they fall among the sectors: a take checks at its end after the
+    // name, which it reads through the record found at the start.
+    constexpr std::size_t kSectors = 513;
+    OperationsRig rig;
+    rig.StartGame(kSectors, "Canyon", kSectors);
+    const GameProfile& profile = rig.game.ActiveProfile();
+    const std::vector<std::uint32_t> start = {profile.levelPointerAddress, kRecord + 76,
+                                              kRecord + 80};
+    rig.platform.ClearCalls();
+    rig.ops.TakeSnapshot();
+    std::vector<std::uint32_t> take = start;
+    Append(take, SectorFieldAddresses(0, 256));
+    Append(take, CheckReads(profile));
+    Append(take, SectorFieldAddresses(256, 512));
+    Append(take, CheckReads(profile));
+    Append(take, SectorFieldAddresses(512, 513));
+    Append(take, NameReads());
+    Append(take, CheckReads(profile));
+    EXPECT_EQ(Addresses(rig.platform.CallsOf(Kind::Read)), take);
+
+    rig.platform.ClearCalls();
+    rig.ops.RestoreLevel();
+    using Transfer = std::pair<Kind, std::uint32_t>;
+    auto reads = [](const std::vector<std::uint32_t>& addresses) {
+        std::vector<Transfer> transfers;
+        for (const std::uint32_t address : addresses) transfers.emplace_back(Kind::Read, address);
+        return transfers;
+    };
+    auto writes = [](std::size_t from, std::size_t to) {
+        std::vector<Transfer> transfers;
+        for (const std::uint32_t address : SectorFieldAddresses(from, to)) {
+            transfers.emplace_back(Kind::Write, address);
+        }
+        return transfers;
+    };
+    std::vector<Transfer> restore = reads(start);
+    Append(restore, reads({profile.levelPointerAddress}));
+    Append(restore, reads(NameReads()));
+    Append(restore, writes(0, 256));
+    Append(restore, reads(CheckReads(profile)));
+    Append(restore, writes(256, 512));
+    Append(restore, reads(CheckReads(profile)));
+    Append(restore, writes(512, 513));
+    Append(restore, reads(CheckReads(profile)));
+    std::vector<Transfer> made;
+    for (const auto& call : rig.platform.Calls()) {
+        if (call.kind == Kind::Read || call.kind == Kind::Write) {
+            made.emplace_back(call.kind, call.address);
+        }
+    }
+    EXPECT_EQ(made, restore);
+}
+
+// Where the host's next level lies when it starts: a level record and sector
+// records of its own, which the level pointer then names.
+constexpr std::uint32_t kNextRecord = 0x00780000;
+constexpr std::uint32_t kNextFirstSector = 0x00790000;
+
+// The host starts the same level again: same name, same sector count, so that
+// only the level pointer tells the new level from the old one.
+void StartLevelAgain(testing::FakeProcess& game, const GameProfile& profile,
+                     std::int32_t sectorCount, const std::string& name) {
+    game.Map(kNextRecord, 256);
+    game.Map(kNextFirstSector, static_cast<std::uint32_t>(sectorCount) * kSectorRecordSize);
+    game.PokeLong(kNextRecord + 76, sectorCount);
+    game.PokeLong(kNextRecord + 80, static_cast<std::int32_t>(kNextFirstSector));
+    std::vector<std::uint8_t> bytes(21, 0);
+    std::copy(name.begin(), name.end(), bytes.begin());
+    game.Poke(kNextRecord + 4, bytes);
+    game.PokeLong(profile.levelPointerAddress, static_cast<std::int32_t>(kNextRecord));
+}
+
+enum class LevelChange { StartedAgain, SectorCountChanged };
+
+TEST(RestoreLevel, StopsWithinOneIntervalOfAChangedLevelAndSaysHowManyValuesWereWritten) {
+    constexpr std::int32_t kSectors = 1000;  // 6000 values
+    struct Case {
+        const char* what;
+        LevelChange change;
+        std::size_t afterWrites;
+        std::size_t written;  // up to the check that sees the change
+    };
+    const Case cases[] = {
+        // The check after sector 512 sees it.
+        {"the level started again after 3000 writes", LevelChange::StartedAgain, 3000, 3072},
+        {"the sector count changed after 3000 writes", LevelChange::SectorCountChanged, 3000,
+         3072},
+        // The check at the end sees it.
+        {"the sector count changed after the last write", LevelChange::SectorCountChanged, 6000,
+         6000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OperationsRig rig;
+        FakeLevel& level = rig.StartGame(kSectors, "Canyon", kSectors);
+        const GameProfile profile = rig.game.ActiveProfile();
+        rig.ops.TakeSnapshot();
+        ASSERT_TRUE(rig.view.messages.empty());
+        const std::size_t tampered = kSectors * kSectorRecordSize;
+        rig.Game().Poke(FakeLevel::Sector(0), std::vector<std::uint8_t>(tampered, 0xEE));
+        rig.platform.RunAfter(Kind::Write, c.afterWrites, [&] {
+            if (c.change == LevelChange::StartedAgain) {
+                StartLevelAgain(rig.Game(), profile, kSectors, "Canyon");
+            } else {
+                level.SetSectorCount(kSectors - 1);
+            }
+        });
+        rig.platform.ClearCalls();
+
+        rig.ops.RestoreLevel();
+
+        EXPECT_EQ(rig.view.messages,
+                  (std::vector<FakeView::Message>{
+                      {"The running level changed while it was being restored: " +
+                           std::to_string(c.written) +
+                           " of 6000 values were written; restore again.",
+                       "ERROR"}}));
+        // Not one write after the check that saw the change, into either table.
+        const std::size_t sectorsWritten = c.written / 6;
+        EXPECT_EQ(Addresses(rig.platform.CallsOf(Kind::Write)),
+                  SectorFieldAddresses(0, sectorsWritten));
+        const std::size_t untouched = (kSectors - sectorsWritten) * kSectorRecordSize;
+        EXPECT_EQ(rig.Game().Peek(FakeLevel::Sector(sectorsWritten),
+                                  static_cast<std::uint32_t>(untouched)),
+                  std::vector<std::uint8_t>(untouched, 0xEE));
+        if (c.change == LevelChange::StartedAgain) {
+            EXPECT_EQ(rig.Game().Peek(kNextFirstSector, static_cast<std::uint32_t>(tampered)),
+                      std::vector<std::uint8_t>(tampered, 0));
+        }
+    }
+}
+
+TEST(TakeSnapshot, KeepsTheHeldSnapshotWhenTheRunningLevelChangesWhileItIsRead) {
+    constexpr std::int32_t kSectors = 1000;  // 6000 sector values
+    struct Case {
+        const char* what;
+        LevelChange change;
+        std::size_t afterReads;
+        std::size_t sectorsRead;  // up to the check that sees the change
+        bool nameRead;
+    };
+    // Before the 3000th sector value come 3 reads of the level and 2 of the
+    // check after sector 256; before the name 6000 values and 3 checks.
+    const Case cases[] = {
+        {"the level started again after 3000 of 6000 values", LevelChange::StartedAgain,
+         3 + 2 + 3000, 512, false},
+        {"the sector count changed after 3000 of 6000 values", LevelChange::SectorCountChanged,
+         3 + 2 + 3000, 512, false},
+        {"the level started again while its name was read", LevelChange::StartedAgain,
+         3 + 6000 + 3 * 2 + 10, 1000, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OperationsRig rig;
+        FakeLevel& level = rig.StartGame(kSectors, "Canyon", kSectors);
+        const GameProfile profile = rig.game.ActiveProfile();
+        rig.ops.TakeSnapshot();
+        const LevelSnapshot held = rig.ops.Snapshot();
+        rig.Game().Poke(FakeLevel::Sector(0),
+                        std::vector<std::uint8_t>(kSectors * kSectorRecordSize, 0xEE));
+        rig.view.labelWrites.clear();
+        rig.platform.RunAfter(Kind::Read, c.afterReads, [&] {
+            if (c.change == LevelChange::StartedAgain) {
+                StartLevelAgain(rig.Game(), profile, kSectors, "Canyon");
+            } else {
+                level.SetSectorCount(kSectors + 1);
+            }
+        });
+        rig.platform.ClearCalls();
+
+        rig.ops.TakeSnapshot();
+
+        EXPECT_EQ(rig.view.messages,
+                  (std::vector<FakeView::Message>{
+                      {"Cannot take a snapshot: the running level changed while it was being "
+                       "read, so nothing was recorded; take it again.",
+                       "ERROR"}}));
+        EXPECT_EQ(rig.ops.Snapshot(), held);
+        EXPECT_TRUE(rig.view.labelWrites.empty());
+        std::size_t sectorValues = 0;
+        std::size_t nameBytes = 0;
+        for (const std::uint32_t address : Addresses(rig.platform.CallsOf(Kind::Read))) {
+            if (address >= FakeLevel::kFirstSector && address < FakeLevel::Sector(kSectors)) {
+                ++sectorValues;
+            }
+            if (address >= kRecord + 4 && address < kRecord + 25) ++nameBytes;
+        }
+        EXPECT_EQ(sectorValues, 6 * c.sectorsRead);
+        EXPECT_EQ(nameBytes, c.nameRead ? 21u : 0u);
     }
 }
 

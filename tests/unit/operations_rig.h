@@ -17,7 +17,7 @@ class OperationsRig {
 public:
     explicit OperationsRig(GameVersion version = GameVersion::JkV100)
         : game(platform), ops(game, view, files) {
-        ops.SelectGameVersion(version == GameVersion::JkV100, version == GameVersion::JkV101);
+        ops.SelectGameVersion(version);
     }
 
     // Starts the game of the active profile, running a level of `sectorCount`

@@ -81,6 +81,32 @@ TEST(SnapshotCodec, RefusesToEncodeWhatNoFileCanHold) {
     EXPECT_TRUE(EncodeSnapshot(longName).ok);
 }
 
+// The largest file that decodes: 32767 sectors and two names of 32767 bytes,
+// the most that their signed 16-bit counts and lengths can say.
+Bytes LargestFile() {
+    Bytes file = {0xFF, 0x7F, 0x00, 0x00, 0xFF, 0x7F};
+    file.insert(file.end(), 32767, 'a');
+    file.insert(file.end(), {0xFF, 0x7F});
+    file.insert(file.end(), 32767, 'b');
+    file.insert(file.end(), 29 * 32768, 0x5A);
+    return file;
+}
+
+TEST(SnapshotCodec, TheLargestFileThatDecodesHas1015814Bytes) {
+    EXPECT_EQ(kMaxSnapshotFileSize, 1015814u);
+    const Bytes largest = LargestFile();
+    ASSERT_EQ(largest.size(), 1015814u);
+    const SnapshotDecoding decoding = DecodeSnapshot(largest);
+    ASSERT_TRUE(decoding.ok) << decoding.problem;
+    EXPECT_EQ(decoding.snapshot.LevelName[1], std::string(32767, 'b'));
+
+    // A length of 32768 reads as -32768.
+    Bytes longer = largest;
+    longer[4] = 0x00;
+    longer[5] = 0x80;
+    EXPECT_FALSE(DecodeSnapshot(longer).ok);
+}
+
 class SnapshotFileTest : public ::testing::Test {
 protected:
     // A taken snapshot of the running level "Canyon" of three sectors.
@@ -257,6 +283,7 @@ TEST_F(SnapshotFileTest, LoadRefusesAFileThatDoesNotHoldAWholeSnapshot) {
         {"inside the counts",
          {2, 0, 0},
          "the file ends inside its sector counts (it holds only 3 bytes)"},
+        {"one byte", {2}, "the file ends inside its sector counts (it holds only 1 byte)"},
         {"no first length",
          {0, 0, 0, 0},
          "the file ends before the length of its first level name"},
@@ -269,6 +296,9 @@ TEST_F(SnapshotFileTest, LoadRefusesAFileThatDoesNotHoldAWholeSnapshot) {
         {"first name too long",
          {0, 0, 0, 0, 5, 0, 'a', 'b'},
          "the first level name is 5 bytes long, but the file has only 2 bytes left"},
+        {"first name of one byte missing",
+         {0, 0, 0, 0, 1, 0},
+         "the first level name is 1 byte long, but the file has only 0 bytes left"},
         {"no second length",
          {0, 0, 0, 0, 1, 0, 'a'},
          "the file ends before the length of its second level name"},
@@ -318,6 +348,26 @@ TEST_F(SnapshotFileTest, LoadRefusesAFileThatDoesNotHoldAWholeSnapshot) {
             EXPECT_EQ(each.view.dialogCloses, 0);
         }
     }
+}
+
+TEST_F(SnapshotFileTest, LoadTakesTheLargestFileAndRefusesAnyLargerOneTrailingBytesOrNot) {
+    TakeCanyon();
+    Bytes largest = LargestFile();
+    rig.files.files["C:\\JK\\largest.snp"] = largest;
+    rig.ops.LoadSnapshotFile("C:\\JK", "largest.snp");
+    EXPECT_EQ(rig.view.messages.back().title, "Success");
+    EXPECT_EQ(rig.ops.Snapshot().SectorCount[0], 32767);
+
+    // One byte more, which a decoder would ignore, is one more than a load reads.
+    rig.ops.TakeSnapshot();
+    const LevelSnapshot before = rig.ops.Snapshot();
+    largest.push_back(0);
+    rig.files.files["C:\\JK\\larger.snp"] = largest;
+    rig.ops.LoadSnapshotFile("C:\\JK", "larger.snp");
+    EXPECT_EQ(rig.view.messages.back(),
+              (FakeView::Message{"Could not load C:\\JK\\larger.snp: the file is too large.",
+                                 "ERROR"}));
+    EXPECT_EQ(rig.ops.Snapshot(), before);
 }
 
 TEST_F(SnapshotFileTest, LoadRefusesAMissingFileOrNoneSelected) {

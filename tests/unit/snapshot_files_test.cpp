@@ -2,11 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +15,7 @@
 #include "ops/operations.h"
 #include "ops/snapshot_file.h"
 #include "platform_snapshot_files.h"
+#include "temporary_directory.h"
 
 namespace quellmark {
 namespace {
@@ -24,40 +23,9 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-class TemporaryDirectory {
-public:
-    TemporaryDirectory() {
-        std::random_device random;
-        path_ = fs::temp_directory_path() /
-                ("quellmark-files-" + std::to_string(random()) + std::to_string(random()));
-        fs::create_directories(path_);
-    }
-    ~TemporaryDirectory() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    TemporaryDirectory(const TemporaryDirectory&) = delete;
-    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
-
-    const fs::path& Path() const { return path_; }
-    // The directory as the dialogs hand it over.
-    std::string Text() const { return path_.string(); }
-    // The snapshot path of `name` in this directory, joined as the platform's
-    // files join it.
-    std::string Join(const SnapshotFiles& files, const std::string& name) const {
-        return SnapshotPath(files.Paths(), Text(), name);
-    }
-
-    std::set<std::string> Entries() const {
-        std::set<std::string> names;
-        for (const auto& entry : fs::directory_iterator(path_))
-            names.insert(entry.path().filename().string());
-        return names;
-    }
-
-private:
-    fs::path path_;
-};
+using testing::Pattern;
+using testing::ReadRaw;
+using testing::TemporaryDirectory;
 
 std::string AsciiCapitals(std::string text) {
     for (char& c : text) {
@@ -67,21 +35,7 @@ std::string AsciiCapitals(std::string text) {
 }
 
 void WriteRaw(const fs::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(out.good());
-}
-
-Bytes ReadRaw(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-Bytes Pattern(std::size_t size, std::uint8_t seed) {
-    Bytes bytes(size);
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(seed + i * 13);
-    return bytes;
+    ASSERT_TRUE(testing::WriteRaw(path, bytes)) << path.string();
 }
 
 class SnapshotFilesTest : public ::testing::Test {
@@ -92,18 +46,18 @@ protected:
 
 TEST_F(SnapshotFilesTest, WritesAndReadsBackExactlyTheBytes) {
     const Bytes bytes = Pattern(2958, 3);
-    const FileWriteResult written = files->WriteWholeFile(directory.Join(*files, "level.snp"), bytes);
+    const FileWriteResult written = files->WriteWholeFile(directory.Join("level.snp"), bytes);
     ASSERT_TRUE(written.ok) << written.reason;
     EXPECT_EQ(ReadRaw(directory.Path() / "level.snp"), bytes);
     EXPECT_EQ(directory.Entries(), std::set<std::string>{"level.snp"});
 
-    const FileReadResult read = files->ReadWholeFile(directory.Join(*files, "level.snp"), 2958);
+    const FileReadResult read = files->ReadWholeFile(directory.Join("level.snp"), 2958);
     ASSERT_TRUE(read.ok) << read.reason;
     EXPECT_EQ(read.bytes, bytes);
 
-    const FileWriteResult empty = files->WriteWholeFile(directory.Join(*files, "empty.snp"), {});
+    const FileWriteResult empty = files->WriteWholeFile(directory.Join("empty.snp"), {});
     ASSERT_TRUE(empty.ok) << empty.reason;
-    const FileReadResult readEmpty = files->ReadWholeFile(directory.Join(*files, "empty.snp"), 10);
+    const FileReadResult readEmpty = files->ReadWholeFile(directory.Join("empty.snp"), 10);
     ASSERT_TRUE(readEmpty.ok) << readEmpty.reason;
     EXPECT_TRUE(readEmpty.bytes.empty());
 }
@@ -111,7 +65,7 @@ TEST_F(SnapshotFilesTest, WritesAndReadsBackExactlyTheBytes) {
 TEST_F(SnapshotFilesTest, SavingOverALongerFileLeavesExactlyTheNewBytes) {
     WriteRaw(directory.Path() / "level.snp", Pattern(5000, 9));
     const Bytes bytes = Pattern(58, 1);
-    const FileWriteResult written = files->WriteWholeFile(directory.Join(*files, "level.snp"), bytes);
+    const FileWriteResult written = files->WriteWholeFile(directory.Join("level.snp"), bytes);
     ASSERT_TRUE(written.ok) << written.reason;
     EXPECT_EQ(ReadRaw(directory.Path() / "level.snp"), bytes);
     EXPECT_EQ(directory.Entries(), std::set<std::string>{"level.snp"});
@@ -123,7 +77,7 @@ TEST_F(SnapshotFilesTest, AFailedSaveLeavesWhatWasThereAndNoTemporaryFile) {
 
     // A directory that does not exist.
     FileWriteResult written =
-        files->WriteWholeFile(SnapshotPath(files->Paths(), directory.Join(*files, "missing"), "level.snp"), Pattern(58, 1));
+        files->WriteWholeFile(SnapshotPath(files->Paths(), directory.Join("missing"), "level.snp"), Pattern(58, 1));
     EXPECT_FALSE(written.ok);
     EXPECT_NE(written.reason.find("cannot be created"), std::string::npos) << written.reason;
     EXPECT_EQ(directory.Entries(), std::set<std::string>{"level.snp"});
@@ -133,7 +87,7 @@ TEST_F(SnapshotFilesTest, AFailedSaveLeavesWhatWasThereAndNoTemporaryFile) {
     WriteRaw(directory.Path() / "level.snp.tmp", old);
     WriteRaw(directory.Path() / "level.snp.0.tmp", old);
     fs::create_directory(directory.Path() / "level.snp.1.tmp");
-    written = files->WriteWholeFile(directory.Join(*files, "level.snp"), Pattern(58, 1));
+    written = files->WriteWholeFile(directory.Join("level.snp"), Pattern(58, 1));
     EXPECT_TRUE(written.ok) << written.reason;
     EXPECT_EQ(ReadRaw(directory.Path() / "level.snp"), Pattern(58, 1));
     EXPECT_EQ(ReadRaw(directory.Path() / "level.snp.tmp"), old);
@@ -147,7 +101,7 @@ TEST_F(SnapshotFilesTest, AFailedSaveLeavesWhatWasThereAndNoTemporaryFile) {
     // The target is a directory, which the written file cannot replace.
     fs::create_directory(directory.Path() / "folder.snp");
     WriteRaw(directory.Path() / "folder.snp" / "inside", old);
-    written = files->WriteWholeFile(directory.Join(*files, "folder.snp"), Pattern(58, 1));
+    written = files->WriteWholeFile(directory.Join("folder.snp"), Pattern(58, 1));
     EXPECT_FALSE(written.ok);
     EXPECT_NE(written.reason.find("cannot be replaced"), std::string::npos) << written.reason;
     EXPECT_TRUE(fs::is_directory(directory.Path() / "folder.snp"));
@@ -160,22 +114,67 @@ TEST_F(SnapshotFilesTest, ReadRefusesWhatIsNoFileOrTooLargeWithoutReadingIt) {
     WriteRaw(directory.Path() / "eleven.snp", Pattern(11, 0));
     fs::create_directory(directory.Path() / "folder.snp");
 
-    const FileReadResult ten = files->ReadWholeFile(directory.Join(*files, "ten.snp"), 10);
+    const FileReadResult ten = files->ReadWholeFile(directory.Join("ten.snp"), 10);
     EXPECT_TRUE(ten.ok) << ten.reason;
     EXPECT_EQ(ten.bytes, Pattern(10, 0));
 
-    const FileReadResult eleven = files->ReadWholeFile(directory.Join(*files, "eleven.snp"), 10);
+    const FileReadResult eleven = files->ReadWholeFile(directory.Join("eleven.snp"), 10);
     EXPECT_FALSE(eleven.ok);
-    EXPECT_NE(eleven.reason.find("too large"), std::string::npos) << eleven.reason;
+    EXPECT_EQ(eleven.reason, "the file is too large to be a snapshot (11 bytes, at most 10)");
     EXPECT_TRUE(eleven.bytes.empty());
+    WriteRaw(directory.Path() / "one.snp", Pattern(1, 0));
+    EXPECT_EQ(files->ReadWholeFile(directory.Join("one.snp"), 0).reason,
+              "the file is too large to be a snapshot (1 byte, at most 0)");
 
-    const FileReadResult missing = files->ReadWholeFile(directory.Join(*files, "missing.snp"), 10);
+    const FileReadResult missing = files->ReadWholeFile(directory.Join("missing.snp"), 10);
     EXPECT_FALSE(missing.ok);
     EXPECT_NE(missing.reason.find("cannot be opened"), std::string::npos) << missing.reason;
 
-    const FileReadResult folder = files->ReadWholeFile(directory.Join(*files, "folder.snp"), 10);
+    const FileReadResult folder = files->ReadWholeFile(directory.Join("folder.snp"), 10);
     EXPECT_FALSE(folder.ok);
     EXPECT_FALSE(folder.reason.empty());
+}
+
+TEST(TemporarySaveName, IsQmSixLowerCaseLettersOrDigitsAndTmpDrawnAnewForEachSave) {
+    for (const std::uint64_t random : {0ull, 1ull, 35ull, 36ull, 2176782335ull, ~0ull}) {
+        SCOPED_TRACE(random);
+        const std::string name = TemporarySaveName(random);
+        ASSERT_EQ(name.size(), 12u);
+        EXPECT_EQ(name.substr(0, 2), "qm");
+        EXPECT_EQ(name.substr(8), ".tmp");
+        EXPECT_TRUE(std::all_of(name.begin() + 2, name.begin() + 8, [](char c) {
+            return std::isdigit(static_cast<unsigned char>(c)) || (c >= 'a' && c <= 'z');
+        })) << name;
+    }
+    std::set<std::string> drawn;
+    for (int i = 0; i < 200; ++i) drawn.insert(FreshTemporarySaveName());
+    EXPECT_EQ(drawn.size(), 200u);
+}
+
+TEST_F(SnapshotFilesTest, LeftoversOfKilledSavesOfEitherNamingDoNotStopASave) {
+    // The ".N.tmp" names that saves used before, 100 of them, which once
+    // stopped every save of the name; and a run of the short names of today,
+    // as many as a save tries, and a folder among them.
+    WriteRaw(directory.Path() / "level.snp", Pattern(100, 5));
+    for (int i = 0; i < 100; ++i) {
+        WriteRaw(directory.Path() / ("level.snp." + std::to_string(i) + ".tmp"), Pattern(7, 1));
+    }
+    for (int i = 0; i < kTemporaryNameAttempts + 50; ++i) {
+        const std::string digits = std::to_string(1000000 + i).substr(1);
+        WriteRaw(directory.Path() / ("qm" + digits + ".tmp"), Pattern(7, 2));
+    }
+    fs::create_directory(directory.Path() / "qmzzzzzz.tmp");
+    const std::set<std::string> leftovers = directory.Entries();
+
+    for (std::uint8_t seed = 10; seed < 13; ++seed) {
+        const FileWriteResult written =
+            files->WriteWholeFile(directory.Join("level.snp"), Pattern(58, seed));
+        ASSERT_TRUE(written.ok) << written.reason;
+        EXPECT_EQ(ReadRaw(directory.Path() / "level.snp"), Pattern(58, seed));
+    }
+    EXPECT_EQ(directory.Entries(), leftovers);
+    EXPECT_EQ(ReadRaw(directory.Path() / "level.snp.99.tmp"), Pattern(7, 1));
+    EXPECT_EQ(ReadRaw(directory.Path() / "qm000000.tmp"), Pattern(7, 2));
 }
 
 TEST_F(SnapshotFilesTest, ASnapshotOfAHundredSectorsRoundTripsThroughARealFile) {
@@ -196,7 +195,7 @@ TEST_F(SnapshotFilesTest, ASnapshotOfAHundredSectorsRoundTripsThroughARealFile) 
 
     ops.LoadSnapshotFile(directory.Text(), "canyon.snp");
     EXPECT_EQ(view.messages.back().prompt,
-              AsciiCapitals(directory.Join(*files, "canyon.snp")) + " Loaded Successfully");
+              AsciiCapitals(directory.Join("canyon.snp")) + " Loaded Successfully");
     ops.SaveSnapshotFile(directory.Text(), "again.snp");
     EXPECT_EQ(ReadRaw(directory.Path() / "again.snp"), saved);
     EXPECT_EQ(directory.Entries(), (std::set<std::string>{"again.snp", "canyon.snp"}));

@@ -34,9 +34,6 @@ public:
     void SetStatusLabel(StatusLabel label, std::string_view text) override {
         inner.SetStatusLabel(label, text);
     }
-    std::string StatusLabelText(StatusLabel label) const override {
-        return inner.StatusLabelText(label);
-    }
     void ShowMessage(std::string_view prompt, std::string_view title) override {
         inner.ShowMessage(prompt, title);
     }

@@ -14,6 +14,8 @@
 #include <string>
 #include <utility>
 
+#include "ops/messages.h"
+
 namespace quellmark {
 namespace {
 
@@ -44,10 +46,17 @@ private:
     int fd_;
 };
 
-// Names tried for the temporary file before giving up.
-constexpr int kTemporaryNameAttempts = 100;
+// The directory part of `path` with its final "/"; empty for the current one.
+std::string DirectoryOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
 
 std::string ErrnoText(int error) { return std::strerror(error); }
+
+std::string Bytes(std::uintmax_t count) {
+    return Counted(static_cast<std::int64_t>(count), "byte");
+}
 
 FileReadResult ReadFailure(std::string reason) {
     FileReadResult result;
@@ -61,33 +70,44 @@ FileWriteResult WriteFailure(std::string reason) {
     return result;
 }
 
-// Writes all of `bytes`; a short write is retried from where it stopped.
-bool WriteAll(int fd, std::span<const std::uint8_t> bytes) {
+}  // namespace
+
+std::string WriteAll(int fd, std::span<const std::uint8_t> bytes, WriteRoutine write) {
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
         if (written < 0) {
             if (errno == EINTR) continue;
-            return false;
+            return ErrnoText(errno);
+        }
+        if (written == 0) {
+            return "the system took no more after " + std::to_string(done) + " of " +
+                   Bytes(bytes.size());
         }
         done += static_cast<std::size_t>(written);
     }
-    return true;
+    return {};
 }
 
-}  // namespace
-
 FileReadResult PosixSnapshotFiles::ReadWholeFile(std::string_view path, std::size_t maxSize) {
-    FileDescriptor file(::open(std::string(path).c_str(), O_RDONLY | O_CLOEXEC));
+    // Without blocking: opening a named pipe for reading would otherwise wait
+    // for a writer before the check below could refuse it.
+    FileDescriptor file(::open(std::string(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (!file.IsOpen()) return ReadFailure("the file cannot be opened (" + ErrnoText(errno) + ")");
     struct stat status {};
     if (::fstat(file.Get(), &status) != 0) {
         return ReadFailure("the file cannot be examined (" + ErrnoText(errno) + ")");
     }
     if (!S_ISREG(status.st_mode)) return ReadFailure("it is not a file");
+    // A regular file reads alike either way, but a network file system may
+    // answer a non-blocking read with EAGAIN.
+    const int flags = ::fcntl(file.Get(), F_GETFL);
+    if (flags == -1 || ::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK) == -1) {
+        return ReadFailure("the file cannot be examined (" + ErrnoText(errno) + ")");
+    }
     if (static_cast<std::uintmax_t>(status.st_size) > maxSize) {
         return ReadFailure("the file is too large to be a snapshot (" +
-                           std::to_string(status.st_size) + " bytes, at most " +
+                           Bytes(static_cast<std::uintmax_t>(status.st_size)) + ", at most " +
                            std::to_string(maxSize) + ")");
     }
 
@@ -100,7 +120,7 @@ FileReadResult PosixSnapshotFiles::ReadWholeFile(std::string_view path, std::siz
         if (done == result.bytes.size()) {
             if (done > maxSize) {
                 return ReadFailure("the file is too large to be a snapshot (more than " +
-                                   std::to_string(maxSize) + " bytes)");
+                                   Bytes(maxSize) + ")");
             }
             result.bytes.resize(std::min(done + 4096, maxSize + 1));
         }
@@ -121,12 +141,13 @@ FileReadResult PosixSnapshotFiles::ReadWholeFile(std::string_view path, std::siz
 FileWriteResult PosixSnapshotFiles::WriteWholeFile(std::string_view path,
                                                    std::span<const std::uint8_t> bytes) {
     const std::string target(path);
+    const std::string directory = DirectoryOf(target);
     // Beside the target, so that the rename stays within one file system, and
     // created exclusively, so that no file of the user's is ever overwritten.
     std::string temporary;
     FileDescriptor file(-1);
     for (int attempt = 0; attempt < kTemporaryNameAttempts && !file.IsOpen(); ++attempt) {
-        temporary = target + "." + std::to_string(attempt) + ".tmp";
+        temporary = directory + FreshTemporarySaveName();
         file.Reset(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
                           0666));
         if (!file.IsOpen() && errno != EEXIST) break;
@@ -135,8 +156,8 @@ FileWriteResult PosixSnapshotFiles::WriteWholeFile(std::string_view path,
         return WriteFailure("the file cannot be created (" + ErrnoText(errno) + ")");
     }
     std::string failure;
-    if (!WriteAll(file.Get(), bytes)) {
-        failure = "the file cannot be written (" + ErrnoText(errno) + ")";
+    if (const std::string unwritten = WriteAll(file.Get(), bytes); !unwritten.empty()) {
+        failure = "the file cannot be written (" + unwritten + ")";
     } else if (::fsync(file.Get()) != 0) {
         failure = "the file cannot be written to the disk (" + ErrnoText(errno) + ")";
     } else if (!file.Close()) {
@@ -151,9 +172,8 @@ FileWriteResult PosixSnapshotFiles::WriteWholeFile(std::string_view path,
 
     // The rename itself lasts only once the directory is on the disk too; the
     // file is saved either way, so a failure here is not one of the save.
-    const std::size_t slash = target.rfind('/');
-    const std::string directory = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-    FileDescriptor folder(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    FileDescriptor folder(
+        ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (folder.IsOpen()) ::fsync(folder.Get());
 
     FileWriteResult result;

@@ -2,6 +2,14 @@
 // "/"; a "\" is an ordinary character of a file name here.
 #pragma once
 
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
 #include "ops/snapshot_files.h"
 
 namespace quellmark {
@@ -16,5 +24,12 @@ public:
     // character of it stay as they are.
     std::string UpperCasePath(std::string_view path) const override;
 };
+
+// Writes all of `bytes` to `fd` through `write`, taking a short write up where
+// it stopped and an interrupted one again; empty, or why not. A write that
+// moves nothing ends it, as it would end no other way. `write` is a parameter
+// so that tests can hand it one that misbehaves.
+using WriteRoutine = ssize_t (*)(int fd, const void* buffer, std::size_t size);
+std::string WriteAll(int fd, std::span<const std::uint8_t> bytes, WriteRoutine write = ::write);
 
 }  // namespace quellmark

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/win32/win32_error_text.h"
+
 namespace quellmark {
 namespace {
 
@@ -28,7 +30,9 @@ std::uint32_t Win32Platform::ProcessIdOfWindow(WindowId window) {
 }
 
 ProcessHandle Win32Platform::OpenGameProcess(std::uint32_t processId) {
-    return reinterpret_cast<ProcessHandle>(OpenProcess(kProcessAllAccess, FALSE, processId));
+    const HANDLE process = OpenProcess(kProcessAllAccess, FALSE, processId);
+    if (!process) openError_ = GetLastError();
+    return reinterpret_cast<ProcessHandle>(process);
 }
 
 bool Win32Platform::ReadMemory(ProcessHandle process, std::uint32_t address, void* buffer,
@@ -48,5 +52,9 @@ bool Win32Platform::WriteMemory(ProcessHandle process, std::uint32_t address, co
 }
 
 void Win32Platform::CloseProcess(ProcessHandle process) { CloseHandle(ToHandle(process)); }
+
+std::string Win32Platform::OpenFailureReason() const {
+    return openError_ != 0 ? ErrorText(openError_) : std::string();
+}
 
 }  // namespace quellmark

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "ops/messages.h"
 #include "platform/win32/win32_error_text.h"
 
 namespace quellmark {
@@ -38,10 +39,46 @@ private:
     HANDLE handle_;
 };
 
-// Names tried for the temporary file before giving up.
-constexpr int kTemporaryNameAttempts = 100;
-
 std::string Because(DWORD error) { return " (" + ErrorText(error) + ")"; }
+
+std::string Bytes(unsigned long long count) {
+    return Counted(static_cast<std::int64_t>(count), "byte");
+}
+
+// The device that the last name of `path` stands for (AUX, CON, NUL, PRN,
+// COM1 to COM9, LPT1 to LPT9, in any case, whatever its extension), or empty.
+// Windows opens the device for such a name in any directory, and so does Wine:
+// "com1.snp" found on a network or Linux drive opens the serial port, whose
+// read then waits for ever.
+std::string DeviceNamed(std::string_view path) {
+    std::string_view name = path;
+    if (const std::size_t separator = name.find_last_of("\\/"); separator != name.npos) {
+        name.remove_prefix(separator + 1);
+    } else if (name.size() >= 2 && name[1] == ':') {
+        name.remove_prefix(2);  // "C:com1.snp"
+    }
+    name = name.substr(0, name.find('.'));
+    // The system drops spaces and a colon after the device's name too.
+    while (!name.empty() && (name.back() == ' ' || name.back() == ':')) name.remove_suffix(1);
+    std::string upper;
+    for (const char c : name) {
+        upper += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    if (upper == "AUX" || upper == "CON" || upper == "NUL" || upper == "PRN") return upper;
+    if (upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) &&
+        upper[3] >= '1' && upper[3] <= '9') {
+        return upper;
+    }
+    return {};
+}
+
+// The directory part of `path` with its final separator, or a drive's "C:";
+// empty for the current directory.
+std::string DirectoryOf(const std::string& path) {
+    const std::size_t separator = path.find_last_of("\\/");
+    if (separator != std::string::npos) return path.substr(0, separator + 1);
+    return path.size() >= 2 && path[1] == ':' ? path.substr(0, 2) : std::string();
+}
 
 FileReadResult ReadFailure(std::string reason) {
     FileReadResult result;
@@ -60,7 +97,10 @@ bool WriteAll(HANDLE file, std::span<const std::uint8_t> bytes) {
     while (done < bytes.size()) {
         const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1 << 20));
         DWORD written = 0;
-        if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr) || written == 0) {
+        if (!WriteFile(file, bytes.data() + done, chunk, &written, nullptr)) return false;
+        if (written == 0) {
+            // Nothing moved, and nothing would on the next try either.
+            SetLastError(ERROR_WRITE_FAULT);
             return false;
         }
         done += written;
@@ -71,17 +111,23 @@ bool WriteAll(HANDLE file, std::span<const std::uint8_t> bytes) {
 }  // namespace
 
 FileReadResult Win32SnapshotFiles::ReadWholeFile(std::string_view path, std::size_t maxSize) {
+    // Before opening: the opening itself already reaches the device.
+    if (const std::string device = DeviceNamed(path); !device.empty()) {
+        return ReadFailure("its name is that of the device " + device + ", not of a file");
+    }
     const std::string name(path);
     FileHandle file(CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.IsOpen()) return ReadFailure("the file cannot be opened" + Because(GetLastError()));
+    // A pipe or a character device reads as empty or waits for ever.
+    if (GetFileType(file.Get()) != FILE_TYPE_DISK) return ReadFailure("it is not a file on a disk");
     LARGE_INTEGER size{};
     if (!GetFileSizeEx(file.Get(), &size)) {
         return ReadFailure("the file cannot be examined" + Because(GetLastError()));
     }
     if (static_cast<unsigned long long>(size.QuadPart) > maxSize) {
         return ReadFailure("the file is too large to be a snapshot (" +
-                           std::to_string(size.QuadPart) + " bytes, at most " +
+                           Bytes(static_cast<unsigned long long>(size.QuadPart)) + ", at most " +
                            std::to_string(maxSize) + ")");
     }
 
@@ -94,7 +140,7 @@ FileReadResult Win32SnapshotFiles::ReadWholeFile(std::string_view path, std::siz
         if (done == result.bytes.size()) {
             if (done > maxSize) {
                 return ReadFailure("the file is too large to be a snapshot (more than " +
-                                   std::to_string(maxSize) + " bytes)");
+                                   Bytes(maxSize) + ")");
             }
             result.bytes.resize(std::min(done + 4096, maxSize + 1));
         }
@@ -114,6 +160,7 @@ FileReadResult Win32SnapshotFiles::ReadWholeFile(std::string_view path, std::siz
 FileWriteResult Win32SnapshotFiles::WriteWholeFile(std::string_view path,
                                                    std::span<const std::uint8_t> bytes) {
     const std::string target(path);
+    const std::string directory = DirectoryOf(target);
     // Beside the target, so that the move stays within one volume and can
     // replace the target in one step, and created exclusively, so that no file
     // of the user's is ever overwritten.
@@ -122,7 +169,7 @@ FileWriteResult Win32SnapshotFiles::WriteWholeFile(std::string_view path,
     DWORD error = ERROR_FILE_EXISTS;
     for (int attempt = 0; attempt < kTemporaryNameAttempts && error == ERROR_FILE_EXISTS;
          ++attempt) {
-        temporary = target + "." + std::to_string(attempt) + ".tmp";
+        temporary = directory + FreshTemporarySaveName();
         file.Reset(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL, nullptr));
         error = file.IsOpen() ? ERROR_SUCCESS : GetLastError();
