@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace quellmark {
@@ -32,6 +33,8 @@ public:
     virtual bool WriteMemory(ProcessHandle process, std::uint32_t address, const void* buffer,
                              std::size_t size) = 0;
     virtual void CloseProcess(ProcessHandle process) = 0;
+    // Why the latest OpenGameProcess that returned 0 failed, in the system's words ("Access is denied"); empty when unknown. Asked only right after such a failure.
+    virtual std::string OpenFailureReason() const { return {}; }
 };
 
 }  // namespace quellmark
