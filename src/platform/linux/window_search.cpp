@@ -2,6 +2,7 @@
 
 #include <xcb/res.h>
 
+#include <algorithm>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -42,32 +43,16 @@ XWindowId FirstWindowOf(const xcb_get_property_reply_t* reply) {
     return windows.empty() ? 0 : windows.front();
 }
 
-enum class NameAnswer { Gone, Matches, Differs };
+// The bytes of a caption asked for at first; a longer caption is asked for
+// in full when a search needs it.
+constexpr std::uint32_t kCaptionBytes = 256;
 
-struct NameCookies {
+struct CaptionCookies {
     XWindowId window;
+    std::uint32_t bytes;
     xcb_get_property_cookie_t netWmName;
     xcb_get_property_cookie_t wmName;
 };
-
-// The caption is _NET_WM_NAME where the window has it, else WM_NAME. A window
-// destroyed since it was listed answers with BadWindow: it is skipped.
-NameAnswer ReadName(xcb_connection_t* connection, const NameCookies& cookies,
-                    std::string_view caption) {
-    const Answer net = TakeProperty(connection, cookies.netWmName);
-    const Answer plain = TakeProperty(connection, cookies.wmName);
-    if (!net.reply || !plain.reply) return NameAnswer::Gone;
-    const xcb_get_property_reply_t* name =
-        net.reply->type != XCB_NONE ? net.reply.get() : plain.reply.get();
-    // Only as many bytes were asked as show whether the name equals the
-    // caption: any left over mean a longer name.
-    if (name->type == XCB_NONE || name->format != 8 || name->bytes_after != 0) {
-        return NameAnswer::Differs;
-    }
-    const std::string_view text(static_cast<const char*>(xcb_get_property_value(name)),
-                                static_cast<std::size_t>(xcb_get_property_value_length(name)));
-    return CaptionEquals(text, caption) ? NameAnswer::Matches : NameAnswer::Differs;
-}
 
 std::vector<ClientProcess> ReadClientIds(xcb_connection_t* connection,
                                          xcb_res_query_client_ids_cookie_t cookie) {
@@ -102,8 +87,9 @@ GameWindowSearch::GameWindowSearch(XcbConnection connection)
 
 void GameWindowSearch::Disconnect() {
     connection_.reset();
-    previous_ = {};
-    previousOrder_.clear();
+    managerCheck_ = 0;
+    captions_.clear();
+    changed_.clear();
 }
 
 bool GameWindowSearch::Connected() {
@@ -160,104 +146,157 @@ bool GameWindowSearch::Prepare(int screenNumber) {
                                           (version.reply->server_major == 1 &&
                                            version.reply->server_minor >= 2));
     }
-    previous_ = {};
-    previousOrder_.clear();
+    managerCheck_ = 0;
+    captions_.clear();
+    changed_.clear();
     return xcb_connection_has_error(connection) == 0;
+}
+
+void GameWindowSearch::TakeEvents() {
+    // Only what has been read already: everything the server sent before the
+    // replies just taken.
+    while (xcb_generic_event_t* raw = xcb_poll_for_queued_event(connection_.get())) {
+        const XcbReply<xcb_generic_event_t> event(raw);
+        switch (event->response_type & 0x7F) {
+            case XCB_PROPERTY_NOTIFY: {
+                const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(raw);
+                if (notify->atom == netWmName_ || notify->atom == XCB_ATOM_WM_NAME) {
+                    changed_.insert(notify->window);
+                }
+                break;
+            }
+            case XCB_DESTROY_NOTIFY: {
+                // Its id may come back as another window's.
+                const auto* notify = reinterpret_cast<const xcb_destroy_notify_event_t*>(raw);
+                captions_.erase(notify->window);
+                changed_.erase(notify->window);
+                break;
+            }
+            default:
+                // Errors of the event selection on a window that has just
+                // gone, and the window's other news: nothing to do.
+                break;
+        }
+    }
 }
 
 GameWindowSearch::Found GameWindowSearch::Find(std::string_view caption) {
     if (!Connected()) return {};
     xcb_connection_t* connection = connection_.get();
-    const auto nameLongs = static_cast<std::uint32_t>(caption.size() / 4 + 1);
-    auto askName = [&](XWindowId window) {
-        return NameCookies{
-            window,
-            xcb_get_property(connection, 0, window, netWmName_, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                             nameLongs),
-            xcb_get_property(connection, 0, window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                             nameLongs)};
-    };
     auto askManagerCheck = [&](XWindowId window) {
         return xcb_get_property(connection, 0, window, supportingWmCheck_, XCB_ATOM_WINDOW, 0, 1);
     };
 
-    // First round trip: the lists, and the previous search's windows.
+    // First round trip: the lists and the clients' process ids.
     const xcb_get_property_cookie_t rootCheck = askManagerCheck(root_);
-    const bool askPreviousManager = previous_.managerCheck != 0;
+    const XWindowId previousCheck = managerCheck_;
     const xcb_get_property_cookie_t previousManager =
-        askPreviousManager ? askManagerCheck(previous_.managerCheck) : xcb_get_property_cookie_t{};
+        previousCheck != 0 ? askManagerCheck(previousCheck) : xcb_get_property_cookie_t{};
     const xcb_get_property_cookie_t stackingCookie = xcb_get_property(
         connection, 0, root_, clientListStacking_, XCB_ATOM_WINDOW, 0, kEveryWindow);
     const xcb_query_tree_cookie_t treeCookie = xcb_query_tree(connection, root_);
-    std::vector<NameCookies> asked;
-    asked.reserve(previousOrder_.size());
-    for (const XWindowId window : previousOrder_) asked.push_back(askName(window));
     std::optional<xcb_res_query_client_ids_cookie_t> clientIdsCookie;
     if (hasClientIds_) clientIdsCookie = AskClientIds(connection, 0);
 
-    Listing listing;
-    listing.managerCheck = FirstWindowOf(TakeProperty(connection, rootCheck).reply.get());
+    const XWindowId check = FirstWindowOf(TakeProperty(connection, rootCheck).reply.get());
     // A manager that has gone leaves its properties on the root; its check
     // window, which names itself, goes with it.
     std::optional<bool> managerRuns;
-    if (listing.managerCheck == 0) managerRuns = false;
-    if (askPreviousManager) {
+    if (check == 0) managerRuns = false;
+    if (previousCheck != 0) {
         const XWindowId self = FirstWindowOf(TakeProperty(connection, previousManager).reply.get());
-        if (listing.managerCheck == previous_.managerCheck) managerRuns = self == listing.managerCheck;
+        if (check == previousCheck) managerRuns = self == check;
     }
     const std::vector<XWindowId> stacking =
         WindowsOf(TakeProperty(connection, stackingCookie).reply.get());
+    std::vector<XWindowId> children;
     {
         const Answer tree = Take<xcb_query_tree_reply_t>(connection, treeCookie, xcb_query_tree_reply);
         if (tree.reply) {
-            const xcb_window_t* children = xcb_query_tree_children(tree.reply.get());
-            listing.children.assign(children,
-                                    children + xcb_query_tree_children_length(tree.reply.get()));
+            const xcb_window_t* list = xcb_query_tree_children(tree.reply.get());
+            children.assign(list, list + xcb_query_tree_children_length(tree.reply.get()));
         }
     }
-    std::unordered_map<XWindowId, NameAnswer> names;
-    for (const NameCookies& cookies : asked) names[cookies.window] = ReadName(connection, cookies, caption);
     const std::vector<ClientProcess> clients =
         clientIdsCookie ? ReadClientIds(connection, *clientIdsCookie) : std::vector<ClientProcess>{};
+    TakeEvents();
 
-    std::vector<XWindowId> order;
-    if (managerRuns) {
-        listing.managerRuns = *managerRuns;
-        if (listing.managerRuns) listing.managed = stacking;
-        order = SearchOrder(listing.managed, listing.children);
+    // Until it is known whether a manager runs, both lists are candidates.
+    std::vector<XWindowId> order =
+        SearchOrder(managerRuns.value_or(true) ? stacking : std::vector<XWindowId>{}, children);
+    auto needsCaption = [&](XWindowId window) {
+        const auto known = captions_.find(window);
+        return known == captions_.end() || changed_.contains(window) ||
+               (!known->second.complete && known->second.text.size() <= caption.size());
+    };
+    std::vector<XWindowId> unknown;
+    for (const XWindowId window : order) {
+        if (needsCaption(window)) unknown.push_back(window);
     }
-    if (!managerRuns || listing != previous_) {
-        // Second round trip: the new windows' captions, and whether a new
-        // manager runs. Until that is known both lists are candidates.
-        const bool askManager = !managerRuns;
+    if (!unknown.empty() || !managerRuns) {
+        // Second round trip: the captions not known, and whether a new
+        // manager runs. The events are asked for before the captions, so
+        // every change after the reading is told.
         const xcb_get_property_cookie_t managerCookie =
-            askManager ? askManagerCheck(listing.managerCheck) : xcb_get_property_cookie_t{};
-        const std::vector<XWindowId> candidates =
-            askManager ? SearchOrder(stacking, listing.children) : order;
-        asked.clear();
-        for (const XWindowId window : candidates) {
-            if (!names.contains(window)) asked.push_back(askName(window));
+            !managerRuns ? askManagerCheck(check) : xcb_get_property_cookie_t{};
+        const std::uint32_t bytes =
+            std::max<std::uint32_t>(kCaptionBytes, static_cast<std::uint32_t>(caption.size()) + 1);
+        const std::uint32_t watched = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        std::vector<CaptionCookies> asked;
+        asked.reserve(unknown.size());
+        for (const XWindowId window : unknown) {
+            xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &watched);
+            const std::uint32_t longs = (bytes + 3) / 4;
+            asked.push_back({window, longs * 4,
+                             xcb_get_property(connection, 0, window, netWmName_,
+                                              XCB_GET_PROPERTY_TYPE_ANY, 0, longs),
+                             xcb_get_property(connection, 0, window, XCB_ATOM_WM_NAME,
+                                              XCB_GET_PROPERTY_TYPE_ANY, 0, longs)});
+            changed_.erase(window);
         }
-        if (askManager) {
+        if (!managerRuns) {
             const XWindowId self = FirstWindowOf(TakeProperty(connection, managerCookie).reply.get());
-            listing.managerRuns = self == listing.managerCheck;
-            if (listing.managerRuns) listing.managed = stacking;
-            order = SearchOrder(listing.managed, listing.children);
+            managerRuns = self == check;
         }
-        for (const NameCookies& cookies : asked) {
-            names[cookies.window] = ReadName(connection, cookies, caption);
+        for (const CaptionCookies& cookies : asked) {
+            const Answer net = TakeProperty(connection, cookies.netWmName);
+            const Answer plain = TakeProperty(connection, cookies.wmName);
+            if (!net.reply || !plain.reply) {
+                // BadWindow: it ended after the lists were read. Its id is not
+                // kept, as another window may take it.
+                captions_.erase(cookies.window);
+                continue;
+            }
+            const xcb_get_property_reply_t* name =
+                net.reply->type != XCB_NONE ? net.reply.get() : plain.reply.get();
+            Caption& known = captions_[cookies.window];
+            known = {};
+            if (name->type != XCB_NONE && name->format == 8) {
+                known.text.assign(static_cast<const char*>(xcb_get_property_value(name)),
+                                  static_cast<std::size_t>(xcb_get_property_value_length(name)));
+                known.complete = name->bytes_after == 0;
+            }
         }
+        TakeEvents();
+        order = SearchOrder(*managerRuns ? stacking : std::vector<XWindowId>{}, children);
     }
     if (xcb_connection_has_error(connection) != 0) {
         Disconnect();
         return {};
     }
-    previous_ = std::move(listing);
-    previousOrder_ = order;
+    managerCheck_ = check;
+
+    // Keep only the windows listed now; one that comes back is read anew.
+    const std::unordered_set<XWindowId> listed(order.begin(), order.end());
+    std::erase_if(captions_, [&](const auto& entry) { return !listed.contains(entry.first); });
+    std::erase_if(changed_, [&](XWindowId window) { return !captions_.contains(window); });
 
     for (const XWindowId window : order) {
-        const auto name = names.find(window);
-        if (name != names.end() && name->second == NameAnswer::Matches) {
+        const auto known = captions_.find(window);
+        // A caption read in part is longer than the bytes read, which are
+        // more than the caption sought has.
+        if (known != captions_.end() && known->second.complete &&
+            CaptionEquals(known->second.text, caption)) {
             return {window, ProcessIdOfClient(clients, window, resourceIdMask_)};
         }
     }

@@ -2,19 +2,23 @@
 // server which process created it.
 //
 // A round trip to the server costs far more than everything else in a
-// transfer cycle, so a search never waits once per window. It sends in one
-// go the requests for the window lists and, for every window of the previous
-// search, the requests for its captions together with one XRes request for
-// the clients' process ids. When the lists come back as they were, those
-// answers are the current ones (the server answers in order, so they were
-// read after the lists): one round trip. When the lists changed, a second
-// round trip asks for the captions of the windows that are new. Either way
-// the outcome is the one a search from nothing would give.
+// transfer cycle, and so does every request and reply per window, so a
+// search asks for a window's captions once and then keeps them: the server
+// tells of every later change (PropertyNotify) and of the window's end
+// (DestroyNotify), as events ordered before any later reply. A search sends
+// in one go the requests for the window lists and one XRes request for the
+// clients' process ids; once their replies are in, every change up to them is
+// in too. If the lists hold no window whose captions are unknown or changed,
+// that is the answer: one round trip, whatever the number of windows. Else a
+// second round trip asks for those windows' captions. Either way the outcome
+// is the one a search from nothing would give at that moment.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/linux/window_order.h"
@@ -40,18 +44,18 @@ public:
     std::uint32_t ProcessIdOf(XWindowId window);
 
 private:
-    // What the server said about the top-level windows.
-    struct Listing {
-        XWindowId managerCheck = 0;         // _NET_SUPPORTING_WM_CHECK on the root
-        bool managerRuns = false;           // that window exists and names itself
-        std::vector<XWindowId> managed;     // _NET_CLIENT_LIST_STACKING, while it runs
-        std::vector<XWindowId> children;    // QueryTree of the root
-        bool operator==(const Listing&) const = default;
+    // A window's caption as far as it was read: _NET_WM_NAME where the
+    // window has it, else WM_NAME.
+    struct Caption {
+        std::string text;
+        bool complete = true;  // false: longer than the bytes asked for
     };
 
     bool Connected();
     bool Prepare(int screenNumber);
     void Disconnect();
+    // Takes the events that arrived: a caption changed, a window ended.
+    void TakeEvents();
 
     XcbConnection connection_;
     std::string displayName_;
@@ -65,10 +69,12 @@ private:
     xcb_atom_t supportingWmCheck_ = 0;
     xcb_atom_t netWmName_ = 0;
 
-    // The previous search's lists and the order they gave.
-    Listing previous_;
-    std::vector<XWindowId> previousOrder_;
-
+    // The window manager's check window of the previous search, if one ran.
+    XWindowId managerCheck_ = 0;
+    // The captions of the windows of the previous search, each window
+    // watched for changes; and those whose captions changed since.
+    std::unordered_map<XWindowId, Caption> captions_;
+    std::unordered_set<XWindowId> changed_;
 };
 
 }  // namespace quellmark

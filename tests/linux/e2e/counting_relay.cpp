@@ -16,7 +16,8 @@ namespace {
 
 bool WriteAll(int fd, const char* data, ssize_t size) {
     while (size > 0) {
-        const ssize_t written = write(fd, data, static_cast<std::size_t>(size));
+        // The client may be gone while the server still has events for it.
+        const ssize_t written = send(fd, data, static_cast<std::size_t>(size), MSG_NOSIGNAL);
         if (written < 0 && errno == EINTR) continue;
         if (written <= 0) return false;
         data += written;
@@ -54,7 +55,8 @@ CountingRelay::CountingRelay() {
 
 CountingRelay::~CountingRelay() {
     const char byte = 0;
-    WriteAll(stop_.Get(), &byte, 1);
+    while (write(stop_.Get(), &byte, 1) < 0 && errno == EINTR) {
+    }
     thread_.join();
 }
 

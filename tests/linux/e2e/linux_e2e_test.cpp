@@ -167,6 +167,17 @@ protected:
         return 0;
     }
 
+    // The topmost of `matches` in the list that orders them, as the server
+    // shows it.
+    xcb_window_t TopmostOf(const std::vector<xcb_window_t>& matches) const {
+        const std::vector<xcb_window_t> list =
+            display.ManagerRuns() ? display.ManagedStacking() : display.RootChildren();
+        for (auto window = list.rbegin(); window != list.rend(); ++window) {
+            if (std::find(matches.begin(), matches.end(), *window) != matches.end()) return *window;
+        }
+        return 0;
+    }
+
     TestDisplay display;
     std::optional<GameSimProcess> sim;
     LinuxPlatform platform;
@@ -199,6 +210,36 @@ TEST_F(SearchE2e, OnlyTheWholeCaptionIgnoringCaseIsTheGame) {
     }
 }
 
+TEST_F(SearchE2e, ACaptionThatChangedIsSeenAtTheNextSearch) {
+    const TestWindow window(display, "Notes");
+    display.Raise(window.Id());
+    EXPECT_EQ(FindOnTop(window.Id()), sim->Window());
+    window.SetCaption("Jedi Knight");
+    EXPECT_EQ(FindOnTop(window.Id()), window.Id());
+    window.SetCaption("Jedi Knight - Notes");
+    EXPECT_EQ(FindOnTop(window.Id()), sim->Window());
+    // Only _NET_WM_NAME changes: it is the caption.
+    xcb_change_property(display.Connection(), XCB_PROP_MODE_REPLACE, window.Id(),
+                        display.Atom("_NET_WM_NAME"), display.Atom("UTF8_STRING"), 8, 11,
+                        "JEDI KNIGHT");
+    display.Sync();
+    EXPECT_EQ(FindOnTop(window.Id()), window.Id());
+}
+
+TEST_F(SearchE2e, AWindowThatEndedAndGaveItsIdToAnotherIsReadAnew) {
+    xcb_window_t id = 0;
+    {
+        const TestWindow first(display, "Notes");
+        id = first.Id();
+        display.Raise(id);
+        EXPECT_EQ(FindOnTop(id), sim->Window());
+    }
+    const TestWindow second(display, {"Jedi Knight", "Jedi Knight", {}, id});
+    ASSERT_EQ(second.Id(), id);
+    display.Raise(id);
+    EXPECT_EQ(FindOnTop(id), id);
+}
+
 TEST_F(SearchE2e, TheFirstMatchFromTheTopOfTheStackingOrder) {
     const TestWindow first(display, "Jedi Knight");
     const TestWindow second(display, "jedi knight");
@@ -208,28 +249,46 @@ TEST_F(SearchE2e, TheFirstMatchFromTheTopOfTheStackingOrder) {
         display.Raise(top);
         EXPECT_EQ(FindOnTop(top), top);
     }
-    // A window without the caption on top hides nothing.
+    // A window without the caption on top hides nothing: the topmost of the
+    // matches below it is the game, as the server orders them before and
+    // after the search.
     display.Raise(other.Id());
-    EXPECT_EQ(FindOnTop(other.Id()), second.Id());
+    const std::vector<xcb_window_t> matches = {first.Id(), second.Id(), sim->Window()};
+    bool compared = false;
+    for (int attempt = 0; attempt < 5 && !compared; ++attempt) {
+        const xcb_window_t expected = TopmostOf(matches);
+        const WindowId found = platform.FindGameWindow("Jedi Knight");
+        if (TopmostOf(matches) != expected) continue;
+        EXPECT_EQ(found, expected);
+        compared = true;
+    }
+    EXPECT_TRUE(compared) << "the windows kept changing their order";
 }
 
-TEST_F(SearchE2e, AWindowWhoseNetWmPidNamesTheGameIsNotTheGamesProcess) {
+TEST(DecoyE2e, AWindowWhoseNetWmPidNamesTheGameIsNotTheGamesProcess) {
     // A sandboxed program's _NET_WM_PID counts in its own namespace, where it
-    // may be the very number the game has here.
-    ASSERT_EQ(ProcessBytes(static_cast<std::uint32_t>(getpid())).Protection(kJkV100Profile.levelPointerAddress), "")
+    // may be the very number the game has here. The game runs as MOTS, so the
+    // decoy is the only "Jedi Knight"; the simulator holds memory at Jedi
+    // Knight's addresses too.
+    const TestDisplay display;
+    const GameSimProcess sim = GameSimProcess::Start(display, {.version = GameVersion::Mots});
+    const std::uint32_t pointer = kJkV100Profile.levelPointerAddress;
+    ASSERT_EQ(ProcessBytes(static_cast<std::uint32_t>(getpid())).Protection(pointer), "")
         << "this test process must not hold the game's address";
-    const TestWindow decoy(display, {"Jedi Knight", "Jedi Knight", sim->Id()});
-    display.Raise(decoy.Id());
-    ASSERT_EQ(FindOnTop(decoy.Id()), decoy.Id());
+    ASSERT_NE(sim.Memory().Protection(pointer), "");
+    const TestWindow decoy(display, {"Jedi Knight", "Jedi Knight", sim.Id(), {}});
+    LinuxPlatform platform;
+    ASSERT_EQ(platform.FindGameWindow("Jedi Knight"), decoy.Id());
     EXPECT_EQ(platform.ProcessIdOfWindow(decoy.Id()), static_cast<std::uint32_t>(getpid()));
 
     RecordingPlatform recording(platform);
     GameAccess game(recording);
-    const std::vector<std::uint8_t> before = sim->Memory().Read(kJkV100Profile.levelPointerAddress, 4);
-    EXPECT_EQ(game.ReadGameLong(kJkV100Profile.levelPointerAddress), 0);
-    game.WriteGameLong(kJkV100Profile.levelPointerAddress, 0x0BADF00D);
-    EXPECT_EQ(sim->Memory().Read(kJkV100Profile.levelPointerAddress, 4), before);
-    EXPECT_FALSE(recording.opened.contains(sim->Id()));
+    const std::vector<std::uint8_t> before = sim.Memory().Read(pointer, 4);
+    EXPECT_EQ(game.ReadGameLong(pointer), 0);
+    game.WriteGameLong(pointer, 0x0BADF00D);
+    EXPECT_EQ(sim.Memory().Read(pointer, 4), before);
+    EXPECT_FALSE(recording.opened.contains(sim.Id()));
+    EXPECT_FALSE(recording.opened.empty()) << "the decoy's own process is opened";
     EXPECT_EQ(game.Counts().reached, 0u);
 }
 
@@ -348,11 +407,20 @@ TEST(RoundTripsE2e, OneWhenTheWindowsAreAsBeforeTwoWhenTheyChanged) {
         EXPECT_EQ(platform.ProcessIdOfWindow(above.Id()), static_cast<std::uint32_t>(getpid()));
         EXPECT_EQ(relay.Exchanges() - before, 2) << "a game window more";
     }
-    // Fewer windows: the remaining ones' captions are known as well.
+    // Fewer windows: the remaining ones' captions are known as well, once a
+    // manager has taken the ended ones off its list (until then it names
+    // windows that are gone, which are asked after).
+    if (Session::WithManager()) {
+        ASSERT_TRUE(WaitUntil([&] { return display.ManagedStacking() == std::vector{sim.Window()}; },
+                              Milliseconds(10000)));
+    }
     EXPECT_EQ(exchangesOfCycle("Jedi Knight", sim.Window()), 1) << "the windows gone";
     EXPECT_EQ(exchangesOfCycle("Jedi Knight", sim.Window()), 1);
     const TestWindow another(display, "Other");
     EXPECT_EQ(exchangesOfCycle("Jedi Knight", sim.Window()), 2) << "a window more";
+    EXPECT_EQ(exchangesOfCycle("Jedi Knight", sim.Window()), 1);
+    another.SetCaption("Still other");
+    EXPECT_EQ(exchangesOfCycle("Jedi Knight", sim.Window()), 2) << "a caption changed";
     EXPECT_EQ(exchangesOfCycle("Jedi Knight", sim.Window()), 1);
 }
 

@@ -164,27 +164,33 @@ void TestDisplay::WaitUntilListed(xcb_window_t window) const {
 }
 
 void TestDisplay::Raise(xcb_window_t window) const {
-    if (ManagerRuns()) {
-        // A pager's request (source 2): managers grant those without the
-        // focus-stealing rules that apply to applications.
-        xcb_client_message_event_t message{};
-        message.response_type = XCB_CLIENT_MESSAGE;
-        message.format = 32;
-        message.window = window;
-        message.type = Atom("_NET_ACTIVE_WINDOW");
-        message.data.data32[0] = 2;
-        message.data.data32[1] = XCB_CURRENT_TIME;
-        xcb_send_event(Connection(), 0, root_,
-                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&message));
-    } else {
-        const std::uint32_t above = XCB_STACK_MODE_ABOVE;
-        xcb_configure_window(Connection(), window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    // Wine without a manager restacks its own windows when it sees them
+    // moved, so the request is made again until the window stays on top.
+    auto ask = [&] {
+        if (ManagerRuns()) {
+            // A pager's request (source 2): managers grant those without the
+            // focus-stealing rules that apply to applications.
+            xcb_client_message_event_t message{};
+            message.response_type = XCB_CLIENT_MESSAGE;
+            message.format = 32;
+            message.window = window;
+            message.type = Atom("_NET_ACTIVE_WINDOW");
+            message.data.data32[0] = 2;
+            message.data.data32[1] = XCB_CURRENT_TIME;
+            xcb_send_event(Connection(), 0, root_,
+                           XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                           reinterpret_cast<const char*>(&message));
+        } else {
+            const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+            xcb_configure_window(Connection(), window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+        }
+        Sync();
+    };
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        ask();
+        if (WaitUntil([&] { return OnTop(window); }, Milliseconds(500))) return;
     }
-    Sync();
-    if (!WaitUntil([&] { return OnTop(window); }, kListTimeout)) {
-        throw std::runtime_error("a window did not come to the top");
-    }
+    throw std::runtime_error("a window did not come to the top");
 }
 
 void TestDisplay::Close(xcb_window_t window) const {
@@ -208,7 +214,7 @@ void TestDisplay::Sync() const {
 TestWindow::TestWindow(const TestDisplay& display, const TestWindowSettings& settings)
     : display_(display) {
     xcb_connection_t* connection = display.Connection();
-    window_ = xcb_generate_id(connection);
+    window_ = settings.id.value_or(0) != 0 ? *settings.id : xcb_generate_id(connection);
     xcb_create_window(connection, XCB_COPY_FROM_PARENT, window_, display.Root(), 10, 10, 200, 100,
                       0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
     if (settings.netWmName) {
@@ -235,7 +241,18 @@ TestWindow::TestWindow(const TestDisplay& display, const TestWindowSettings& set
 }
 
 TestWindow::TestWindow(const TestDisplay& display, const std::string& caption)
-    : TestWindow(display, TestWindowSettings{caption, caption, std::nullopt}) {}
+    : TestWindow(display, TestWindowSettings{caption, caption, std::nullopt, std::nullopt}) {}
+
+void TestWindow::SetCaption(const std::string& caption) const {
+    xcb_connection_t* connection = display_.Connection();
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window_, display_.Atom("_NET_WM_NAME"),
+                        display_.Atom("UTF8_STRING"), 8, static_cast<std::uint32_t>(caption.size()),
+                        caption.data());
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NAME,
+                        XCB_ATOM_STRING, 8, static_cast<std::uint32_t>(caption.size()),
+                        caption.data());
+    display_.Sync();
+}
 
 TestWindow::~TestWindow() {
     xcb_destroy_window(display_.Connection(), window_);

@@ -59,6 +59,8 @@ struct TestWindowSettings {
     std::optional<std::string> netWmName;  // _NET_WM_NAME as UTF8_STRING
     std::optional<std::string> wmName;     // WM_NAME as STRING
     std::optional<std::uint32_t> netWmPid;
+    // The id to give the window, one of this client's that is free again.
+    std::optional<xcb_window_t> id;
 };
 
 // A top-level window of this test process, mapped, destroyed with the object.
@@ -72,6 +74,8 @@ public:
     TestWindow& operator=(const TestWindow&) = delete;
 
     xcb_window_t Id() const { return window_; }
+    // Sets _NET_WM_NAME and WM_NAME, as a program that retitles its window.
+    void SetCaption(const std::string& caption) const;
 
 private:
     const TestDisplay& display_;
