@@ -160,11 +160,23 @@ int Run(const BenchOptions& options, const std::string& wineCycle, int others) {
     const int searches = std::max(20, transfers / 4);
     std::vector<std::unique_ptr<TestWindow>> windows;
     windows.push_back(std::make_unique<TestWindow>(display, "Other 1"));
+    const std::size_t childrenFirst = display.RootChildren().size();
+    const std::size_t managedFirst = display.ManagedStacking().size();
     std::vector<double> one, many, ratios, roundTrips;
     std::size_t childrenOne = 0, childrenMany = 0, managedOne = 0, managedMany = 0;
     for (int r = 0; r < repetitions; ++r) {
         bool foundOne = false, foundMany = false;
         windows.resize(1);
+        // A manager takes a moment to drop the ended windows and their
+        // frames; until then a search also asks after those.
+        const bool settled = WaitUntil(
+            [&] {
+                const std::size_t children = display.RootChildren().size();
+                return (!display.ManagerRuns() || display.ManagedStacking().size() <= managedFirst) &&
+                       children <= childrenFirst;
+            },
+            Milliseconds(10000));
+        if (!settled) std::printf("(the windows had not settled)\n");
         childrenOne = display.RootChildren().size();
         managedOne = display.ManagedStacking().size();
         roundTrips.push_back(RoundTripMicros(display, searches));
