@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace quellmark::linuxtest {
@@ -50,8 +51,13 @@ int RunToEnd(const std::vector<std::string>& arguments, Milliseconds timeout,
 
 // Polls `done` every 20 ms until it holds; false once `timeout` has passed.
 template <typename Done>
-bool WaitUntil(Done done, Milliseconds timeout);
+bool WaitUntil(Done done, Milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(Milliseconds(20));
+    }
+}
 
 }  // namespace quellmark::linuxtest
-
-#include "child_process_wait.h"

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -16,6 +17,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "counting_relay.h"
@@ -314,6 +316,41 @@ TEST_F(SearchE2e, AnUnmanagedWineWindowIsFoundToo) {
     display.Raise(above.Id());
     EXPECT_EQ(platform.FindGameWindow("Mysteries of the Sith"), unmanaged->Window());
     EXPECT_EQ(platform.ProcessIdOfWindow(unmanaged->Window()), unmanaged->Id());
+}
+
+TEST_F(SearchE2e, WindowsThatVanishMidSearchAreSkippedQuietly) {
+    // Another client makes and ends windows as fast as it can, so that
+    // searches meet windows that are listed but gone when their captions are
+    // asked for: BadWindow errors come as replies. The searches run in a
+    // process of their own, whose standard error must stay empty.
+    std::atomic<bool> churning{true};
+    std::atomic<int> made{0};
+    std::thread churn([&] {
+        const TestDisplay own;
+        while (churning) {
+            std::vector<std::unique_ptr<TestWindow>> windows;
+            for (int i = 0; i < 5; ++i) {
+                windows.push_back(std::make_unique<TestWindow>(
+                    own, TestWindowSettings{"Jedi Knight Launcher", "Jedi Knight Launcher", {}, {}},
+                    false));
+            }
+            made += 5;
+        }
+    });
+    const std::string output = Session::ScratchFile("probe-search.txt");
+    unlink(output.c_str());
+    constexpr int kSearches = 300;
+    const int status = RunToEnd({SessionOptions::Get().probe, "search", "Jedi Knight",
+                                 std::to_string(kSearches)},
+                                Milliseconds(120000), output);
+    churning = false;
+    churn.join();
+    std::ifstream in(output);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    unlink(output.c_str());
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(text, "found " + std::to_string(sim->Window()) + " " + std::to_string(kSearches) + "\n");
+    EXPECT_GT(made.load(), 100);
 }
 
 // ---------------------------------------------------------------------------

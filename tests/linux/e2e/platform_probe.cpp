@@ -7,6 +7,9 @@
 //       and a write of 0x0BADF00D to it; prints what each routine gave, the
 //       reason of a refused open and the advice (newlines as \n), and whether
 //       a second refusal would be told again.
+//   linux_platform_probe search CAPTION COUNT
+//       COUNT searches over one LinuxPlatform; prints each window found once,
+//       as "found WINDOW TIMES".
 //   linux_platform_probe hold CAPTION ADDRESS VALUE
 //       maps the page of ADDRESS, puts the word VALUE there, shows a window
 //       captioned CAPTION, prints "ready WINDOW" and waits for the end of its
@@ -17,6 +20,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "game/game_access.h"
@@ -56,6 +60,20 @@ int Open(const std::string& caption, std::uint32_t address) {
     std::printf("reached=%llu\n", static_cast<unsigned long long>(game.Counts().reached));
     const std::optional<std::string> again = notice.Take(platform.LastRefusal());
     std::printf("again=%s\n", Escaped(again.value_or("")).c_str());
+    return 0;
+}
+
+int Search(const std::string& caption, int count) {
+    LinuxPlatform platform;
+    std::map<WindowId, int> found;
+    for (int i = 0; i < count; ++i) {
+        const WindowId window = platform.FindGameWindow(caption);
+        platform.ProcessIdOfWindow(window);
+        ++found[window];
+    }
+    for (const auto& [window, times] : found) {
+        std::printf("found %lu %d\n", static_cast<unsigned long>(window), times);
+    }
     return 0;
 }
 
@@ -110,11 +128,13 @@ int main(int argc, char** argv) {
     if (mode == "open" && argc == 4) {
         return Open(argv[2], static_cast<std::uint32_t>(std::stoul(argv[3], nullptr, 0)));
     }
+    if (mode == "search" && argc == 4) return Search(argv[2], std::stoi(argv[3]));
     if (mode == "hold" && argc == 5) {
         return Hold(argv[2], static_cast<std::uint32_t>(std::stoul(argv[3], nullptr, 0)),
                     static_cast<std::uint32_t>(std::stoul(argv[4], nullptr, 0)));
     }
     std::fprintf(stderr, "usage: linux_platform_probe open CAPTION ADDRESS\n"
+                         "       linux_platform_probe search CAPTION COUNT\n"
                          "       linux_platform_probe hold CAPTION ADDRESS VALUE\n");
     return 2;
 }

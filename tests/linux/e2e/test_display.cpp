@@ -211,7 +211,8 @@ void TestDisplay::Sync() const {
         xcb_get_input_focus_reply(Connection(), xcb_get_input_focus(Connection()), nullptr));
 }
 
-TestWindow::TestWindow(const TestDisplay& display, const TestWindowSettings& settings)
+TestWindow::TestWindow(const TestDisplay& display, const TestWindowSettings& settings,
+                       bool waitUntilListed)
     : display_(display) {
     xcb_connection_t* connection = display.Connection();
     window_ = settings.id.value_or(0) != 0 ? *settings.id : xcb_generate_id(connection);
@@ -237,7 +238,7 @@ TestWindow::TestWindow(const TestDisplay& display, const TestWindowSettings& set
                         XCB_ATOM_STRING, 8, sizeof kClass, kClass);
     xcb_map_window(connection, window_);
     display.Sync();
-    display.WaitUntilListed(window_);
+    if (waitUntilListed) display.WaitUntilListed(window_);
 }
 
 TestWindow::TestWindow(const TestDisplay& display, const std::string& caption)

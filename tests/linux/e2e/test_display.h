@@ -66,7 +66,9 @@ struct TestWindowSettings {
 // A top-level window of this test process, mapped, destroyed with the object.
 class TestWindow {
 public:
-    TestWindow(const TestDisplay& display, const TestWindowSettings& settings);
+    // Waits until a manager has taken it, unless `waitUntilListed` is false.
+    TestWindow(const TestDisplay& display, const TestWindowSettings& settings,
+               bool waitUntilListed = true);
     // The same caption in both properties.
     TestWindow(const TestDisplay& display, const std::string& caption);
     ~TestWindow();
