@@ -49,7 +49,6 @@ constexpr std::uint32_t kCaptionBytes = 256;
 
 struct CaptionCookies {
     XWindowId window;
-    std::uint32_t bytes;
     xcb_get_property_cookie_t netWmName;
     xcb_get_property_cookie_t wmName;
 };
@@ -247,7 +246,7 @@ GameWindowSearch::Found GameWindowSearch::Find(std::string_view caption) {
         for (const XWindowId window : unknown) {
             xcb_change_window_attributes(connection, window, XCB_CW_EVENT_MASK, &watched);
             const std::uint32_t longs = (bytes + 3) / 4;
-            asked.push_back({window, longs * 4,
+            asked.push_back({window,
                              xcb_get_property(connection, 0, window, netWmName_,
                                               XCB_GET_PROPERTY_TYPE_ANY, 0, longs),
                              xcb_get_property(connection, 0, window, XCB_ATOM_WM_NAME,

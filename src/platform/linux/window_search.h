@@ -12,6 +12,10 @@
 // that is the answer: one round trip, whatever the number of windows. Else a
 // second round trip asks for those windows' captions. Either way the outcome
 // is the one a search from nothing would give at that moment.
+//
+// The events wait in the connection between searches and are taken at the
+// next one; they come only from the windows once listed (their captions and
+// their moves), a few bytes each.
 #pragma once
 
 #include <cstdint>

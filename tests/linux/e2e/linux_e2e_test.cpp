@@ -89,6 +89,8 @@ TEST_P(GameWindowE2e, FoundWithItsProcessAndReachedThroughGameAccess) {
     EXPECT_EQ(platform.FindGameWindow(profile.windowTitle), sim.Window());
     EXPECT_EQ(platform.ProcessIdOfWindow(sim.Window()), sim.Id());
     EXPECT_EQ(platform.FindGameWindow(otherCaption), 0u);
+    // Asked of the server on its own, for a window the latest search did not give.
+    EXPECT_EQ(platform.ProcessIdOfWindow(sim.Window()), sim.Id());
 
     GameAccess game(platform);
     SelectVersion(game, GetParam());
