@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -559,6 +560,96 @@ TEST(PermissionE2e, WithTheCapabilityAGameOfAnotherUserIsNeverOpened) {
     game.WriteGameLong(pointer, 0x0BADF00D);
     EXPECT_EQ(held.ReadWord(pointer), kValue);
     EXPECT_EQ(game.Counts().reached, 0u);
+    holder.CloseInput();
+    holder.Wait(Milliseconds(10000));
+}
+
+// A copy of the probe with the file capability that the advice has users
+// grant, cap_sys_ptrace=ep, in a folder the user nobody may enter.
+class CapableProbe {
+public:
+    CapableProbe() : path_(Session::ScratchFile("capable-probe")) {
+        std::ifstream from(SessionOptions::Get().probe, std::ios::binary);
+        std::ofstream to(path_, std::ios::binary);
+        to << from.rdbuf();
+        to.close();
+        chmod(path_.c_str(), 0755);
+        ok_ = RunToEnd({"setcap", "cap_sys_ptrace=ep", path_}, Milliseconds(10000)) == 0;
+    }
+    ~CapableProbe() { unlink(path_.c_str()); }
+    bool Ok() const { return ok_; }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+    bool ok_ = false;
+};
+
+std::map<std::string, std::string> RunProbe(const std::vector<std::string>& command) {
+    const std::string output = Session::ScratchFile("probe-output.txt");
+    unlink(output.c_str());
+    const int status = RunToEnd(command, Milliseconds(30000), output);
+    std::map<std::string, std::string> fields = ReadFields(output);
+    unlink(output.c_str());
+    fields["status"] = std::to_string(status);
+    return fields;
+}
+
+TEST(PermissionE2e, WithTheFileCapabilityOnlyItStaysAndOnlyTheUsersOwnGameIsOpened) {
+    const CapableProbe probe;
+    if (!probe.Ok()) GTEST_SKIP() << "setcap did not work on this file system";
+    // What the kernel shows: CAP_SYS_PTRACE (bit 19) permitted after the
+    // drop, effective only inside the scope.
+    std::map<std::string, std::string> caps = RunProbe(AsNobody({probe.Path(), "caps"}));
+    EXPECT_EQ(caps["start"], "CapInh=0000000000000000 CapPrm=0000000000080000 "
+                             "CapEff=0000000000080000 CapAmb=0000000000000000");
+    EXPECT_EQ(caps["dropped"], "1");
+    EXPECT_EQ(caps["after"], "CapInh=0000000000000000 CapPrm=0000000000080000 "
+                             "CapEff=0000000000000000 CapAmb=0000000000000000");
+    EXPECT_EQ(caps["scope"], "CapInh=0000000000000000 CapPrm=0000000000080000 "
+                             "CapEff=0000000000080000 CapAmb=0000000000000000");
+    EXPECT_EQ(caps["end"], caps["after"]);
+
+    const TestDisplay display;
+    const std::uint32_t pointer = kJkV100Profile.levelPointerAddress;
+    {
+        // root's game: the capability would let the kernel open it.
+        const GameSimProcess sim = GameSimProcess::Start(display);
+        const std::vector<std::uint8_t> before = sim.Memory().Read(pointer, 4);
+        std::map<std::string, std::string> fields =
+            RunProbe(AsNobody({probe.Path(), "open", "Jedi Knight", std::to_string(pointer)}));
+        EXPECT_EQ(fields["pid"], std::to_string(sim.Id()));
+        EXPECT_EQ(fields["opened"], "0");
+        EXPECT_NE(fields["reason"].find("(uid 0)"), std::string::npos) << fields["reason"];
+        EXPECT_EQ(fields["reached"], "0");
+        EXPECT_EQ(sim.Memory().Read(pointer, 4), before);
+    }
+    // The user's own game is opened, read and written.
+    constexpr std::uint32_t kValue = 0x00C0FFEE;
+    const std::string ready = Session::ScratchFile("probe-hold-own.txt");
+    unlink(ready.c_str());
+    ChildProcess holder = ChildProcess::Start(
+        AsNobody({SessionOptions::Get().probe, "hold", "Jedi Knight", std::to_string(pointer),
+                  std::to_string(kValue)}),
+        ready, true);
+    std::string line;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            std::ifstream in(ready);
+            std::getline(in, line);
+            return line.starts_with("ready ") || !holder.Running();
+        },
+        Milliseconds(20000)));
+    unlink(ready.c_str());
+    ASSERT_TRUE(line.starts_with("ready ")) << line;
+    display.WaitUntilListed(static_cast<xcb_window_t>(std::stoul(line.substr(6))));
+    std::map<std::string, std::string> fields =
+        RunProbe(AsNobody({probe.Path(), "open", "Jedi Knight", std::to_string(pointer)}));
+    EXPECT_EQ(fields["pid"], std::to_string(holder.Id()));
+    EXPECT_EQ(fields["opened"], "1") << fields["reason"];
+    EXPECT_EQ(fields["value"], std::to_string(kValue));
+    EXPECT_EQ(fields["reached"], "1");
+    EXPECT_EQ(ProcessBytes(holder.Id()).ReadWord(pointer), 0x0BADF00Du);
     holder.CloseInput();
     holder.Wait(Milliseconds(10000));
 }

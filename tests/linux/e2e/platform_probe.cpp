@@ -3,10 +3,15 @@
 // window in a process of another user.
 //
 //   linux_platform_probe open CAPTION ADDRESS
-//       one transfer cycle over LinuxPlatform: a read of the word at ADDRESS
+//       drops the capabilities as Quellmark does at start, then one transfer
+//       cycle over LinuxPlatform: a read of the word at ADDRESS
 //       and a write of 0x0BADF00D to it; prints what each routine gave, the
 //       reason of a refused open and the advice (newlines as \n), and whether
 //       a second refusal would be told again.
+//   linux_platform_probe caps
+//       drops the capabilities as Quellmark does at start and prints the
+//       sets the kernel shows: after the drop, inside a PtraceCapabilityScope
+//       and after it.
 //   linux_platform_probe search CAPTION COUNT
 //       COUNT searches over one LinuxPlatform; prints each window found once,
 //       as "found WINDOW TIMES".
@@ -24,6 +29,7 @@
 #include <string>
 
 #include "game/game_access.h"
+#include "platform/linux/capabilities.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/permission_advice.h"
 
@@ -37,7 +43,40 @@ std::string Escaped(const std::string& text) {
     return escaped;
 }
 
+// "CapPrm=0000000000080000 CapEff=..." from /proc/self/status.
+std::string CapabilitySets() {
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    std::string sets;
+    char line[256];
+    while (status != nullptr && std::fgets(line, sizeof line, status) != nullptr) {
+        const std::string text(line);
+        for (const char* key : {"CapInh:", "CapPrm:", "CapEff:", "CapAmb:"}) {
+            if (text.starts_with(key)) {
+                std::string value = text.substr(std::strlen(key));
+                value.erase(0, value.find_first_not_of(" \t"));
+                value.erase(value.find_last_not_of(" \t\n") + 1);
+                sets += (sets.empty() ? "" : " ") + std::string(key, std::strlen(key) - 1) + "=" + value;
+            }
+        }
+    }
+    if (status != nullptr) std::fclose(status);
+    return sets;
+}
+
+int Caps() {
+    std::printf("start=%s\n", CapabilitySets().c_str());
+    std::printf("dropped=%d\n", DropUnusedCapabilities() ? 1 : 0);
+    std::printf("after=%s\n", CapabilitySets().c_str());
+    {
+        const PtraceCapabilityScope scope;
+        std::printf("scope=%s\n", CapabilitySets().c_str());
+    }
+    std::printf("end=%s\n", CapabilitySets().c_str());
+    return 0;
+}
+
 int Open(const std::string& caption, std::uint32_t address) {
+    DropUnusedCapabilities();
     LinuxPlatform platform;
     const WindowId window = platform.FindGameWindow(caption);
     const std::uint32_t processId = platform.ProcessIdOfWindow(window);
@@ -47,6 +86,8 @@ int Open(const std::string& caption, std::uint32_t address) {
     unsigned char word[4] = {};
     if (process != 0) {
         std::printf("read=%d\n", platform.ReadMemory(process, address, word, 4) ? 1 : 0);
+        std::printf("value=%u\n", static_cast<unsigned>(word[0] | word[1] << 8 | word[2] << 16 |
+                                                         static_cast<unsigned>(word[3]) << 24));
         platform.CloseProcess(process);
     }
     std::printf("reason=%s\n", platform.OpenFailureReason().c_str());
@@ -128,12 +169,14 @@ int main(int argc, char** argv) {
     if (mode == "open" && argc == 4) {
         return Open(argv[2], static_cast<std::uint32_t>(std::stoul(argv[3], nullptr, 0)));
     }
+    if (mode == "caps" && argc == 2) return Caps();
     if (mode == "search" && argc == 4) return Search(argv[2], std::stoi(argv[3]));
     if (mode == "hold" && argc == 5) {
         return Hold(argv[2], static_cast<std::uint32_t>(std::stoul(argv[3], nullptr, 0)),
                     static_cast<std::uint32_t>(std::stoul(argv[4], nullptr, 0)));
     }
     std::fprintf(stderr, "usage: linux_platform_probe open CAPTION ADDRESS\n"
+                         "       linux_platform_probe caps\n"
                          "       linux_platform_probe search CAPTION COUNT\n"
                          "       linux_platform_probe hold CAPTION ADDRESS VALUE\n");
     return 2;
