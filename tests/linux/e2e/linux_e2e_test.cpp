@@ -484,6 +484,7 @@ std::vector<std::string> AsNobody(std::vector<std::string> command) {
 }
 
 TEST(PermissionE2e, AnotherUsersQuellmarkIsRefusedWithAReasonAndAdvice) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run a program as another user";
     const TestDisplay display;
     const GameSimProcess sim = GameSimProcess::Start(display);
     const std::uint32_t pointer = kJkV100Profile.levelPointerAddress;
@@ -522,7 +523,9 @@ bool HoldsPtraceCapability() {
 }
 
 TEST(PermissionE2e, WithTheCapabilityAGameOfAnotherUserIsNeverOpened) {
-    if (!HoldsPtraceCapability()) GTEST_SKIP() << "needs CAP_SYS_PTRACE (root)";
+    if (!HoldsPtraceCapability() || geteuid() != 0) {
+        GTEST_SKIP() << "needs root: CAP_SYS_PTRACE, and a program run as another user";
+    }
     const TestDisplay display;
     const std::uint32_t pointer = kJkV100Profile.levelPointerAddress;
     constexpr std::uint32_t kValue = 0x00C0FFEE;
@@ -596,6 +599,7 @@ std::map<std::string, std::string> RunProbe(const std::vector<std::string>& comm
 }
 
 TEST(PermissionE2e, WithTheFileCapabilityOnlyItStaysAndOnlyTheUsersOwnGameIsOpened) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run a program as another user";
     const CapableProbe probe;
     if (!probe.Ok()) GTEST_SKIP() << "setcap did not work on this file system";
     // What the kernel shows: CAP_SYS_PTRACE (bit 19) permitted after the
