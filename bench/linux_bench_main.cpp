@@ -103,24 +103,6 @@ double SearchMicros(LinuxPlatform& platform, xcb_window_t game, int searches, bo
     return MicrosSince(start) / searches;
 }
 
-// A manager takes a moment to make or drop the frames of windows that came or
-// went; until then a search also asks after those. Waits until both lists
-// have stayed as they are for 200 ms.
-void Settle(const TestDisplay& display) {
-    auto lists = [&] { return std::make_pair(display.RootChildren(), display.ManagedStacking()); };
-    auto last = lists();
-    auto steadySince = Clock::now();
-    const auto end = Clock::now() + std::chrono::seconds(10);
-    while (Clock::now() < end && Clock::now() - steadySince < std::chrono::milliseconds(200)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        auto now = lists();
-        if (now != last) {
-            last = std::move(now);
-            steadySince = Clock::now();
-        }
-    }
-}
-
 double RoundTripMicros(const TestDisplay& display, int count) {
     const Clock::time_point start = Clock::now();
     for (int i = 0; i < count; ++i) display.Sync();
@@ -185,7 +167,7 @@ int Run(const BenchOptions& options, const std::string& wineCycle, int others) {
     for (int r = 0; r < repetitions; ++r) {
         bool foundOne = false, foundMany = false;
         windows.resize(1);
-        Settle(display);
+        display.WaitUntilSettled();
         childrenOne = display.RootChildren().size();
         managedOne = display.ManagedStacking().size();
         roundTrips.push_back(RoundTripMicros(display, searches));
@@ -193,7 +175,7 @@ int Run(const BenchOptions& options, const std::string& wineCycle, int others) {
         for (int i = 1; i < others; ++i) {
             windows.push_back(std::make_unique<TestWindow>(display, "Other " + std::to_string(i + 1)));
         }
-        Settle(display);
+        display.WaitUntilSettled();
         childrenMany = display.RootChildren().size();
         managedMany = display.ManagedStacking().size();
         const double b = SearchMicros(platform, sim.Window(), searches, foundMany);

@@ -77,6 +77,12 @@ TEST(ProcessIdOfClient, TheClientWhoseResourceBaseHoldsTheWindow) {
                           Case{0x00600001, 0}, Case{0x00000000, 0}}) {
         EXPECT_EQ(ProcessIdOfClient(clients, c.window, kMask), c.processId) << std::hex << c.window;
     }
+    // A remote client: connected, no process known.
+    const std::vector<ClientProcess> remote = {{0x00800000, 0}};
+    EXPECT_TRUE(HasClient(remote, 0x00800123, kMask));
+    EXPECT_EQ(ProcessIdOfClient(remote, 0x00800123, kMask), 0u);
+    EXPECT_TRUE(HasClient(clients, 0x00A00001, kMask));
+    EXPECT_FALSE(HasClient(clients, 0x00600001, kMask));
 }
 
 }  // namespace

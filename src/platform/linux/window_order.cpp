@@ -28,6 +28,13 @@ std::vector<XWindowId> SearchOrder(std::span<const XWindowId> managedBottomToTop
     return order;
 }
 
+bool HasClient(std::span<const ClientProcess> clients, XWindowId window,
+               std::uint32_t resourceIdMask) {
+    const std::uint32_t base = window & ~resourceIdMask;
+    return std::any_of(clients.begin(), clients.end(),
+                       [base](const ClientProcess& client) { return client.clientBase == base; });
+}
+
 std::uint32_t ProcessIdOfClient(std::span<const ClientProcess> clients, XWindowId window,
                                 std::uint32_t resourceIdMask) {
     if (window == 0) return 0;

@@ -27,11 +27,16 @@ bool CaptionEquals(std::string_view windowName, std::string_view caption);
 std::vector<XWindowId> SearchOrder(std::span<const XWindowId> managedBottomToTop,
                                    std::span<const XWindowId> rootChildrenBottomToTop);
 
-// One local client of the X server as its XRes client ids name it.
+// One client of the X server as its XRes client ids name it.
 struct ClientProcess {
     std::uint32_t clientBase;  // the client's resource id base
-    std::uint32_t processId;
+    std::uint32_t processId;   // 0 where the server knows none (a remote client)
 };
+
+// Whether a client whose resource id base is window & ~resourceIdMask is
+// connected, so that the window may exist.
+bool HasClient(std::span<const ClientProcess> clients, XWindowId window,
+               std::uint32_t resourceIdMask);
 
 // The process of the client that created `window`: the one whose resource id
 // base is window & ~resourceIdMask. 0 when the server named none.

@@ -53,25 +53,32 @@ struct CaptionCookies {
     xcb_get_property_cookie_t wmName;
 };
 
+// Every client of the server, with its process id where the server knows it
+// (a remote client has none): both kinds of value, merged by client.
 std::vector<ClientProcess> ReadClientIds(xcb_connection_t* connection,
                                          xcb_res_query_client_ids_cookie_t cookie) {
     const Answer answer =
         Take<xcb_res_query_client_ids_reply_t>(connection, cookie, xcb_res_query_client_ids_reply);
     std::vector<ClientProcess> clients;
     if (!answer.reply) return clients;
+    std::unordered_map<std::uint32_t, std::size_t> indexOf;
     for (xcb_res_client_id_value_iterator_t value =
              xcb_res_query_client_ids_ids_iterator(answer.reply.get());
          value.rem > 0; xcb_res_client_id_value_next(&value)) {
+        const std::uint32_t base = value.data->spec.client;
+        const auto [at, added] = indexOf.try_emplace(base, clients.size());
+        if (added) clients.push_back({base, 0});
         if ((value.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) != 0 &&
             xcb_res_client_id_value_value_length(value.data) >= 1) {
-            clients.push_back({value.data->spec.client, xcb_res_client_id_value_value(value.data)[0]});
+            clients[at->second].processId = xcb_res_client_id_value_value(value.data)[0];
         }
     }
     return clients;
 }
 
 xcb_res_query_client_ids_cookie_t AskClientIds(xcb_connection_t* connection, std::uint32_t client) {
-    const xcb_res_client_id_spec_t spec{client, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    const xcb_res_client_id_spec_t spec{
+        client, XCB_RES_CLIENT_ID_MASK_CLIENT_XID | XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
     return xcb_res_query_client_ids(connection, 1, &spec);
 }
 
@@ -228,9 +235,15 @@ GameWindowSearch::Found GameWindowSearch::Find(std::string_view caption) {
         return known == captions_.end() || changed_.contains(window) ||
                (!known->second.complete && known->second.text.size() <= caption.size());
     };
+    // A window manager's list may go on naming a window that is gone, even
+    // for good; if no client of the server owns its id any more, it is not
+    // asked after again and again.
+    auto mayExist = [&](XWindowId window) {
+        return !clientIdsCookie || HasClient(clients, window, resourceIdMask_);
+    };
     std::vector<XWindowId> unknown;
     for (const XWindowId window : order) {
-        if (needsCaption(window)) unknown.push_back(window);
+        if (needsCaption(window) && mayExist(window)) unknown.push_back(window);
     }
     if (!unknown.empty() || !managerRuns) {
         // Second round trip: the captions not known, and whether a new

@@ -426,6 +426,10 @@ TEST(RoundTripsE2e, OneWhenTheWindowsAreAsBeforeTwoWhenTheyChanged) {
         EXPECT_EQ(processId, expected != 0 ? sim.Id() : 0u) << caption;
         return relay.Exchanges() - before;
     };
+    // Each step waits until the windows that a manager or Wine makes or drops
+    // a moment later have come or gone, so that only the test's own change
+    // is between two searches.
+    display.WaitUntilSettled();
     EXPECT_EQ(exchangesOfCycle("Jedi Knight", sim.Window()), 2) << "the first search";
     EXPECT_EQ(exchangesOfCycle("Jedi Knight", sim.Window()), 1);
     EXPECT_EQ(exchangesOfCycle("Jedi Knight", sim.Window()), 1);
@@ -434,14 +438,17 @@ TEST(RoundTripsE2e, OneWhenTheWindowsAreAsBeforeTwoWhenTheyChanged) {
     {
         std::vector<std::unique_ptr<TestWindow>> others;
         for (int i = 0; i < 50; ++i) others.push_back(std::make_unique<TestWindow>(display, "Other " + std::to_string(i)));
+        display.WaitUntilSettled();
         EXPECT_EQ(exchangesOfCycle("Jedi Knight", sim.Window()), 2) << "50 windows more";
         EXPECT_EQ(exchangesOfCycle("Jedi Knight", sim.Window()), 1);
         // The same windows in another order: their captions, asked in the
         // first round trip after the lists, are already the current ones.
         display.Raise(others.front()->Id());
+        display.WaitUntilSettled();
         EXPECT_EQ(exchangesOfCycle("Jedi Knight", sim.Window()), 1) << "a window raised";
         const TestWindow above(display, "JEDI KNIGHT");
         display.Raise(above.Id());
+        display.WaitUntilSettled();
         const int before = relay.Exchanges();
         EXPECT_EQ(platform.FindGameWindow("Jedi Knight"), above.Id());
         EXPECT_EQ(platform.ProcessIdOfWindow(above.Id()), static_cast<std::uint32_t>(getpid()));
@@ -450,18 +457,67 @@ TEST(RoundTripsE2e, OneWhenTheWindowsAreAsBeforeTwoWhenTheyChanged) {
     // Fewer windows: the remaining ones' captions are known as well, once a
     // manager has taken the ended ones off its list (until then it names
     // windows that are gone, which are asked after).
-    if (Session::WithManager()) {
-        ASSERT_TRUE(WaitUntil([&] { return display.ManagedStacking() == std::vector{sim.Window()}; },
-                              Milliseconds(10000)));
-    }
+    display.WaitUntilSettled();
     EXPECT_EQ(exchangesOfCycle("Jedi Knight", sim.Window()), 1) << "the windows gone";
     EXPECT_EQ(exchangesOfCycle("Jedi Knight", sim.Window()), 1);
     const TestWindow another(display, "Other");
+    display.WaitUntilSettled();
     EXPECT_EQ(exchangesOfCycle("Jedi Knight", sim.Window()), 2) << "a window more";
     EXPECT_EQ(exchangesOfCycle("Jedi Knight", sim.Window()), 1);
     another.SetCaption("Still other");
     EXPECT_EQ(exchangesOfCycle("Jedi Knight", sim.Window()), 2) << "a caption changed";
     EXPECT_EQ(exchangesOfCycle("Jedi Knight", sim.Window()), 1);
+}
+
+TEST(RoundTripsE2e, AListedWindowOfAClientThatHasGoneIsNotAskedAfterAgain) {
+    // What a window manager may leave in its list for good: a window that
+    // ended with its client. Played here by the test, without a manager: a
+    // check window that names itself, and a list on the root.
+    if (Session::WithManager()) GTEST_SKIP() << "plays the manager itself";
+    const TestDisplay display;
+    const GameSimProcess sim = GameSimProcess::Start(display);
+    CountingRelay relay;
+    LinuxPlatform platform(relay.Connect());
+    xcb_window_t dead = 0;
+    {
+        // Another client, connected after the relay, whose window ends with it.
+        const TestDisplay gone;
+        const TestWindow window(gone, "Jedi Knight");
+        dead = window.Id();
+    }
+    const TestWindow check(display, "check");
+    const xcb_atom_t supporting = display.Atom("_NET_SUPPORTING_WM_CHECK");
+    const xcb_atom_t stacking = display.Atom("_NET_CLIENT_LIST_STACKING");
+    struct Unlist {
+        const TestDisplay& display;
+        xcb_atom_t supporting, stacking;
+        ~Unlist() {
+            xcb_delete_property(display.Connection(), display.Root(), supporting);
+            xcb_delete_property(display.Connection(), display.Root(), stacking);
+            display.Sync();
+        }
+    } unlist{display, supporting, stacking};
+    const xcb_window_t self = check.Id();
+    xcb_change_property(display.Connection(), XCB_PROP_MODE_REPLACE, self, supporting,
+                        XCB_ATOM_WINDOW, 32, 1, &self);
+    xcb_change_property(display.Connection(), XCB_PROP_MODE_REPLACE, display.Root(), supporting,
+                        XCB_ATOM_WINDOW, 32, 1, &self);
+    const xcb_window_t list[] = {sim.Window(), dead};  // bottom to top
+    xcb_change_property(display.Connection(), XCB_PROP_MODE_REPLACE, display.Root(), stacking,
+                        XCB_ATOM_WINDOW, 32, 2, list);
+    display.Sync();
+    ASSERT_TRUE(display.ManagerRuns());
+    ASSERT_FALSE(display.Exists(dead));
+    display.WaitUntilSettled();
+
+    auto exchangesOfSearch = [&] {
+        const int before = relay.Exchanges();
+        EXPECT_EQ(platform.FindGameWindow("Jedi Knight"), sim.Window());
+        return relay.Exchanges() - before;
+    };
+    EXPECT_EQ(exchangesOfSearch(), 2) << "the first search";
+    EXPECT_EQ(exchangesOfSearch(), 1);
+    EXPECT_EQ(exchangesOfSearch(), 1);
 }
 
 // ---------------------------------------------------------------------------

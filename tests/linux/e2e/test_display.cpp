@@ -6,6 +6,7 @@
 #include <functional>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 #include "child_process.h"
 
@@ -191,6 +192,22 @@ void TestDisplay::Raise(xcb_window_t window) const {
         if (WaitUntil([&] { return OnTop(window); }, Milliseconds(500))) return;
     }
     throw std::runtime_error("a window did not come to the top");
+}
+
+void TestDisplay::WaitUntilSettled() const {
+    using Clock = std::chrono::steady_clock;
+    auto lists = [&] { return std::make_pair(RootChildren(), ManagedStacking()); };
+    auto last = lists();
+    Clock::time_point steadySince = Clock::now();
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < end && Clock::now() - steadySince < Milliseconds(300)) {
+        std::this_thread::sleep_for(Milliseconds(20));
+        auto now = lists();
+        if (now != last) {
+            last = std::move(now);
+            steadySince = Clock::now();
+        }
+    }
 }
 
 void TestDisplay::Close(xcb_window_t window) const {

@@ -46,6 +46,10 @@ public:
     // Waits until a manager, if one runs, has taken the window into its list
     // (unless the window bypasses managers).
     void WaitUntilListed(xcb_window_t window) const;
+    // Waits until the root's children and the manager's list have stayed as
+    // they are for 300 ms: a manager makes and drops frames, and Wine its
+    // helper windows, a moment after windows come or go.
+    void WaitUntilSettled() const;
     // Sends WM_DELETE_WINDOW, as a click on the window's close box does.
     void Close(xcb_window_t window) const;
     void Sync() const;
