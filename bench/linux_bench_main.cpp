@@ -152,7 +152,8 @@ int Run(const BenchOptions& options, const std::string& wineCycle, int others) {
     const Spread rr = SpreadOf(readRatio), wr = SpreadOf(writeRatio);
     std::printf("== One transfer cycle: GameAccess over LinuxPlatform natively, over Win32Platform "
                 "under Wine; %d transfers per block\n", transfers);
-    std::printf("| cycle | native us | Wine us | Wine / native | range |\n|---|---:|---:|---:|---|\n");
+    std::printf(
+        "| cycle | native us | Wine us | Wine / native | range |\n|---|---:|---:|---:|---|\n");
     std::printf("| ReadGameLong | %.1f | %.1f | %.2f | %.2f-%.2f |\n", Median(nativeRead),
                 Median(wineRead), rr.median, rr.low, rr.high);
     std::printf("| WriteGameLong | %.1f | %.1f | %.2f | %.2f-%.2f |\n\n", Median(nativeWrite),
@@ -173,7 +174,8 @@ int Run(const BenchOptions& options, const std::string& wineCycle, int others) {
         roundTrips.push_back(RoundTripMicros(display, searches));
         const double a = SearchMicros(platform, sim.Window(), searches, foundOne);
         for (int i = 1; i < others; ++i) {
-            windows.push_back(std::make_unique<TestWindow>(display, "Other " + std::to_string(i + 1)));
+            windows.push_back(
+                std::make_unique<TestWindow>(display, "Other " + std::to_string(i + 1)));
         }
         display.WaitUntilSettled();
         childrenMany = display.RootChildren().size();
@@ -190,8 +192,9 @@ int Run(const BenchOptions& options, const std::string& wineCycle, int others) {
     const Spread ratio = SpreadOf(ratios);
     std::printf("== One window search (FindGameWindow and ProcessIdOfWindow), %d per block; "
                 "the windows as before, so one round trip each\n", searches);
-    std::printf("| other top-level windows | root's children | manager's clients | us per search |\n"
-                "|---:|---:|---:|---:|\n");
+    std::printf(
+        "| other top-level windows | root's children | manager's clients | us per search |\n"
+        "|---:|---:|---:|---:|\n");
     std::printf("| 1 | %zu | %zu | %.1f |\n", childrenOne, managedOne, Median(one));
     std::printf("| %d | %zu | %zu | %.1f |\n", others, childrenMany, managedMany, Median(many));
     std::printf("%d windows against 1: %.3f (range %.3f-%.3f); one bare round trip "
@@ -235,7 +238,8 @@ int main(int argc, char** argv) {
     }
     if (error.empty() && wineCycle.empty()) error = "--wine-cycle PATH is needed";
     if (!error.empty()) {
-        std::fprintf(stderr, "quellmark_linux_bench: %s\n%s%s", error.c_str(), kUsage, kCommonUsage);
+        std::fprintf(stderr, "quellmark_linux_bench: %s\n%s%s", error.c_str(), kUsage,
+                     kCommonUsage);
         return 2;
     }
     try {

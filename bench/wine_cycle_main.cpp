@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
         }
     }
     if (transfers <= 0) {
-        std::fprintf(stderr, "usage: quellmark_wine_cycle.exe --transfers K [--version jk100|jk101|mots]\n");
+        std::fprintf(
+            stderr, "usage: quellmark_wine_cycle.exe --transfers K [--version jk100|jk101|mots]\n");
         return 2;
     }
     Win32Platform platform;

@@ -23,7 +23,9 @@ std::uint64_t StatusSet(const char* key) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.starts_with(key)) return std::stoull(line.substr(line.find('\t') + 1), nullptr, 16);
+        if (line.starts_with(key)) {
+            return std::stoull(line.substr(line.find('\t') + 1), nullptr, 16);
+        }
     }
     return ~std::uint64_t{0};
 }

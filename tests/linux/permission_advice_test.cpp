@@ -16,7 +16,8 @@ bool Has(const std::string& text, const std::string& part) {
 }
 
 TEST(SetcapCommand, TheExactLineForThisExecutable) {
-    EXPECT_EQ(SetcapCommand("/usr/bin/quellmark"), "sudo setcap cap_sys_ptrace=ep /usr/bin/quellmark");
+    EXPECT_EQ(SetcapCommand("/usr/bin/quellmark"),
+              "sudo setcap cap_sys_ptrace=ep /usr/bin/quellmark");
     EXPECT_EQ(SetcapCommand("/home/ann/Games/Quell mark/quellmark"),
               "sudo setcap cap_sys_ptrace=ep '/home/ann/Games/Quell mark/quellmark'");
     EXPECT_EQ(SetcapCommand("/home/ann/it's/quellmark"),
@@ -72,8 +73,12 @@ TEST(PermissionAdvice, SaysWhyAndWhatToDo) {
         ASSERT_TRUE(advice);
         EXPECT_TRUE(advice->starts_with("Quellmark found the game's window")) << *advice;
         EXPECT_TRUE(Has(*advice, c.refusal.reason)) << *advice;
-        for (const std::string& part : c.says) EXPECT_TRUE(Has(*advice, part)) << part << "\n" << *advice;
-        for (const std::string& part : c.saysNot) EXPECT_FALSE(Has(*advice, part)) << part << "\n" << *advice;
+        for (const std::string& part : c.says) {
+            EXPECT_TRUE(Has(*advice, part)) << part << "\n" << *advice;
+        }
+        for (const std::string& part : c.saysNot) {
+            EXPECT_FALSE(Has(*advice, part)) << part << "\n" << *advice;
+        }
     }
 }
 
@@ -102,7 +107,8 @@ TEST(PermissionNotice, OncePerRunAndOnlyForPermission) {
 
 TEST(CurrentPermissionFacts, TheRunningExecutable) {
     const PermissionFacts facts = CurrentPermissionFacts();
-    EXPECT_TRUE(facts.executablePath.ends_with("/linux_platform_unit_tests")) << facts.executablePath;
+    EXPECT_TRUE(facts.executablePath.ends_with("/linux_platform_unit_tests"))
+        << facts.executablePath;
     EXPECT_GE(facts.yamaScope, -1);
 }
 

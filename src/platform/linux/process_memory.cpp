@@ -27,7 +27,9 @@ bool ParseIds(std::string_view status, std::string_view key, std::array<std::uin
         if (!text.starts_with(key)) continue;
         text.remove_prefix(key.size());
         for (std::uint32_t& id : ids) {
-            while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+            while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+                text.remove_prefix(1);
+            }
             const auto [next, error] = std::from_chars(text.data(), text.data() + text.size(), id);
             if (error != std::errc() || next == text.data()) return false;
             text.remove_prefix(static_cast<std::size_t>(next - text.data()));
@@ -113,8 +115,9 @@ OpenRefusal OtherUserRefusal(const ProcessOwner& owner, std::uint32_t uid, std::
     }
     for (const std::uint32_t id : owner.gids) {
         if (id != gid) {
-            return Refusal(RefusalKind::OtherUser, EACCES,
-                           "the game runs in " + GroupName(id) + ", Quellmark in " + GroupName(gid));
+            return Refusal(
+                RefusalKind::OtherUser, EACCES,
+                "the game runs in " + GroupName(id) + ", Quellmark in " + GroupName(gid));
         }
     }
     return {};

@@ -84,7 +84,8 @@ xcb_res_query_client_ids_cookie_t AskClientIds(xcb_connection_t* connection, std
 
 }  // namespace
 
-GameWindowSearch::GameWindowSearch(std::string displayName) : displayName_(std::move(displayName)) {}
+GameWindowSearch::GameWindowSearch(std::string displayName)
+    : displayName_(std::move(displayName)) {}
 
 GameWindowSearch::GameWindowSearch(XcbConnection connection)
     : connection_(std::move(connection)), mayReconnect_(false) {
@@ -217,14 +218,16 @@ GameWindowSearch::Found GameWindowSearch::Find(std::string_view caption) {
         WindowsOf(TakeProperty(connection, stackingCookie).reply.get());
     std::vector<XWindowId> children;
     {
-        const Answer tree = Take<xcb_query_tree_reply_t>(connection, treeCookie, xcb_query_tree_reply);
+        const Answer tree =
+            Take<xcb_query_tree_reply_t>(connection, treeCookie, xcb_query_tree_reply);
         if (tree.reply) {
             const xcb_window_t* list = xcb_query_tree_children(tree.reply.get());
             children.assign(list, list + xcb_query_tree_children_length(tree.reply.get()));
         }
     }
-    const std::vector<ClientProcess> clients =
-        clientIdsCookie ? ReadClientIds(connection, *clientIdsCookie) : std::vector<ClientProcess>{};
+    const std::vector<ClientProcess> clients = clientIdsCookie
+                                                   ? ReadClientIds(connection, *clientIdsCookie)
+                                                   : std::vector<ClientProcess>{};
     TakeEvents();
 
     // Until it is known whether a manager runs, both lists are candidates.
@@ -253,7 +256,8 @@ GameWindowSearch::Found GameWindowSearch::Find(std::string_view caption) {
             !managerRuns ? askManagerCheck(check) : xcb_get_property_cookie_t{};
         const std::uint32_t bytes =
             std::max<std::uint32_t>(kCaptionBytes, static_cast<std::uint32_t>(caption.size()) + 1);
-        const std::uint32_t watched = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        const std::uint32_t watched =
+            XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
         std::vector<CaptionCookies> asked;
         asked.reserve(unknown.size());
         for (const XWindowId window : unknown) {
@@ -267,7 +271,8 @@ GameWindowSearch::Found GameWindowSearch::Find(std::string_view caption) {
             changed_.erase(window);
         }
         if (!managerRuns) {
-            const XWindowId self = FirstWindowOf(TakeProperty(connection, managerCookie).reply.get());
+            const XWindowId self =
+                FirstWindowOf(TakeProperty(connection, managerCookie).reply.get());
             managerRuns = self == check;
         }
         for (const CaptionCookies& cookies : asked) {

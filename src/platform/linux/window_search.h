@@ -1,17 +1,19 @@
 // Finds the game's top-level window by its caption over XCB, and asks the X
 // server which process created it.
 //
-// A round trip to the server costs far more than everything else in a
-// transfer cycle, and so does every request and reply per window, so a
-// search asks for a window's captions once and then keeps them: the server
-// tells of every later change (PropertyNotify) and of the window's end
-// (DestroyNotify), as events ordered before any later reply. A search sends
-// in one go the requests for the window lists and one XRes request for the
-// clients' process ids; once their replies are in, every change up to them is
-// in too. If the lists hold no window whose captions are unknown or changed,
-// that is the answer: one round trip, whatever the number of windows. Else a
-// second round trip asks for those windows' captions. Either way the outcome
-// is the one a search from nothing would give at that moment.
+// A round trip to the server costs more than everything else in a transfer
+// cycle, and with some dozens of windows so do the requests and replies for
+// their captions, so a search asks for a window's captions once and then
+// keeps them: the server tells of every later change (PropertyNotify) and of
+// the window's end (DestroyNotify), as events ordered before any later reply.
+// A search sends in one go the requests for the window lists and one XRes
+// request for the clients and their process ids; once their replies are in,
+// every change up to them is in too. If the lists hold no window whose
+// captions are unknown or changed, that is the answer: one round trip,
+// whatever the number of windows. Else a second round trip asks for those
+// windows' captions (not for a listed window whose client has gone: a window
+// manager's list may name it for good). Either way the outcome is the one a
+// search from nothing would give at that moment.
 //
 // The events wait in the connection between searches and are taken at the
 // next one; they come only from the windows once listed (their captions and

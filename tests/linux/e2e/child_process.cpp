@@ -13,7 +13,9 @@ namespace quellmark::linuxtest {
 ChildProcess ChildProcess::Start(const std::vector<std::string>& arguments,
                                  const std::string& outputFile, bool inputPipe) {
     std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
     argv.push_back(nullptr);
     int pipeFds[2] = {-1, -1};
     if (inputPipe && pipe2(pipeFds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");

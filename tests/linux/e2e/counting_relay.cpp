@@ -37,7 +37,8 @@ CountingRelay::CountingRelay() {
     const std::string path = "/tmp/.X11-unix/X" + number;
     std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
     server_ = UniqueFd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (!server_ || connect(server_.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    if (!server_ ||
+        connect(server_.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         throw std::runtime_error("the relay cannot reach " + path);
     }
     int pair[2];

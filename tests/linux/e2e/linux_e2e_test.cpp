@@ -48,8 +48,12 @@ std::uint32_t Bits(float value) {
 class RecordingPlatform : public PlatformRoutines {
 public:
     explicit RecordingPlatform(LinuxPlatform& inner) : inner_(inner) {}
-    WindowId FindGameWindow(std::string_view caption) override { return inner_.FindGameWindow(caption); }
-    std::uint32_t ProcessIdOfWindow(WindowId window) override { return inner_.ProcessIdOfWindow(window); }
+    WindowId FindGameWindow(std::string_view caption) override {
+        return inner_.FindGameWindow(caption);
+    }
+    std::uint32_t ProcessIdOfWindow(WindowId window) override {
+        return inner_.ProcessIdOfWindow(window);
+    }
     ProcessHandle OpenGameProcess(std::uint32_t processId) override {
         opened.insert(processId);
         return inner_.OpenGameProcess(processId);
@@ -69,7 +73,12 @@ private:
 };
 
 std::string VersionName(const ::testing::TestParamInfo<GameVersion>& info) {
-    return info.param == GameVersion::Mots ? "Mots" : info.param == GameVersion::JkV101 ? "JkV101" : "JkV100";
+    switch (info.param) {
+        case GameVersion::JkV100: return "JkV100";
+        case GameVersion::JkV101: return "JkV101";
+        case GameVersion::Mots: break;
+    }
+    return "Mots";
 }
 
 // ---------------------------------------------------------------------------
@@ -129,7 +138,8 @@ TEST_P(GameWindowE2e, FoundWithItsProcessAndReachedThroughGameAccess) {
     constexpr std::uint32_t kMargin = 8;
     for (const Write& w : writes) {
         const std::uint32_t address = sim.SectorAddress(1) + w.offset;
-        std::vector<std::uint8_t> expected = sim.Memory().Read(address - kMargin, 2 * kMargin + w.bytes.size());
+        std::vector<std::uint8_t> expected =
+            sim.Memory().Read(address - kMargin, 2 * kMargin + w.bytes.size());
         std::copy(w.bytes.begin(), w.bytes.end(), expected.begin() + kMargin);
         w.write(game, address);
         EXPECT_EQ(sim.Memory().Read(address - kMargin, expected.size()), expected) << w.what;
@@ -352,7 +362,8 @@ TEST_F(SearchE2e, WindowsThatVanishMidSearchAreSkippedQuietly) {
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     unlink(output.c_str());
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(text, "found " + std::to_string(sim->Window()) + " " + std::to_string(kSearches) + "\n");
+    EXPECT_EQ(text,
+              "found " + std::to_string(sim->Window()) + " " + std::to_string(kSearches) + "\n");
     EXPECT_GT(made.load(), 100);
 }
 
@@ -397,7 +408,8 @@ TEST(LifetimeE2e, AGameStartedOrQuitIsSeenAtTheNextCall) {
     EXPECT_EQ(platform.FindGameWindow("Jedi Knight"), 0u);
     EXPECT_EQ(game.ReadGameLong(pointer), 0);
 
-    GameSimProcess first = GameSimProcess::Start(display, {.level = "fuel_depot.jkl", .sectors = 10});
+    GameSimProcess first =
+        GameSimProcess::Start(display, {.level = "fuel_depot.jkl", .sectors = 10});
     EXPECT_EQ(runningLevel(), "fuel_depot.jkl 10");
     first.Quit(display);
     EXPECT_EQ(platform.FindGameWindow("Jedi Knight"), 0u);
@@ -437,7 +449,9 @@ TEST(RoundTripsE2e, OneWhenTheWindowsAreAsBeforeTwoWhenTheyChanged) {
     EXPECT_EQ(exchangesOfCycle("Mysteries of the Sith", 0), 1);
     {
         std::vector<std::unique_ptr<TestWindow>> others;
-        for (int i = 0; i < 50; ++i) others.push_back(std::make_unique<TestWindow>(display, "Other " + std::to_string(i)));
+        for (int i = 0; i < 50; ++i) {
+            others.push_back(std::make_unique<TestWindow>(display, "Other " + std::to_string(i)));
+        }
         display.WaitUntilSettled();
         EXPECT_EQ(exchangesOfCycle("Jedi Knight", sim.Window()), 2) << "50 windows more";
         EXPECT_EQ(exchangesOfCycle("Jedi Knight", sim.Window()), 1);
@@ -547,7 +561,8 @@ TEST(PermissionE2e, AnotherUsersQuellmarkIsRefusedWithAReasonAndAdvice) {
     const std::vector<std::uint8_t> before = sim.Memory().Read(pointer, 4);
     const std::string output = Session::ScratchFile("probe-open.txt");
     unlink(output.c_str());
-    ASSERT_EQ(RunToEnd(AsNobody({SessionOptions::Get().probe, "open", "Jedi Knight", std::to_string(pointer)}),
+    ASSERT_EQ(RunToEnd(AsNobody({SessionOptions::Get().probe, "open", "Jedi Knight",
+                                 std::to_string(pointer)}),
                        Milliseconds(30000), output),
               0);
     const std::map<std::string, std::string> fields = ReadFields(output);
@@ -561,7 +576,8 @@ TEST(PermissionE2e, AnotherUsersQuellmarkIsRefusedWithAReasonAndAdvice) {
     EXPECT_NE(reason.find("(uid 65534)"), std::string::npos) << reason;
     const std::string& advice = fields.at("advice");
     EXPECT_NE(advice.find(reason), std::string::npos) << advice;
-    EXPECT_NE(advice.find("Start Quellmark as the user who runs the game"), std::string::npos) << advice;
+    EXPECT_NE(advice.find("Start Quellmark as the user who runs the game"), std::string::npos)
+        << advice;
     EXPECT_EQ(fields.at("reached"), "0");
     EXPECT_EQ(fields.at("again"), "") << "told a second time";
     EXPECT_EQ(sim.Memory().Read(pointer, 4), before);
@@ -737,7 +753,8 @@ TEST(NoClientIdsE2e, AWindowTheServerNamesNoProcessForIsNotOpened) {
         Milliseconds(10000)));
     unlink(displayFile.c_str());
     const TestDisplay bare(":" + number);
-    const TestWindow window(bare, {"Jedi Knight", "Jedi Knight", static_cast<std::uint32_t>(getpid())});
+    const TestWindow window(bare,
+                            {"Jedi Knight", "Jedi Knight", static_cast<std::uint32_t>(getpid())});
     LinuxPlatform platform(":" + number);
     EXPECT_EQ(platform.FindGameWindow("Jedi Knight"), window.Id());
     EXPECT_EQ(platform.ProcessIdOfWindow(window.Id()), 0u);

@@ -55,7 +55,8 @@ std::string CapabilitySets() {
                 std::string value = text.substr(std::strlen(key));
                 value.erase(0, value.find_first_not_of(" \t"));
                 value.erase(value.find_last_not_of(" \t\n") + 1);
-                sets += (sets.empty() ? "" : " ") + std::string(key, std::strlen(key) - 1) + "=" + value;
+                sets += (sets.empty() ? "" : " ") + std::string(key, std::strlen(key) - 1) + "=" +
+                        value;
             }
         }
     }

@@ -103,7 +103,8 @@ std::string TestDisplay::Caption(xcb_window_t window) const {
     const PropertyReply net =
         GetProperty(Connection(), window, Atom("_NET_WM_NAME"), XCB_GET_PROPERTY_TYPE_ANY, 1024);
     if (net && net->type != XCB_NONE) return Text(net);
-    return Text(GetProperty(Connection(), window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 1024));
+    return Text(
+        GetProperty(Connection(), window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 1024));
 }
 
 std::string TestDisplay::InstanceName(xcb_window_t window) const {
@@ -178,9 +179,10 @@ void TestDisplay::Raise(xcb_window_t window) const {
             message.type = Atom("_NET_ACTIVE_WINDOW");
             message.data.data32[0] = 2;
             message.data.data32[1] = XCB_CURRENT_TIME;
-            xcb_send_event(Connection(), 0, root_,
-                           XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                           reinterpret_cast<const char*>(&message));
+            xcb_send_event(
+                Connection(), 0, root_,
+                XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                reinterpret_cast<const char*>(&message));
         } else {
             const std::uint32_t above = XCB_STACK_MODE_ABOVE;
             xcb_configure_window(Connection(), window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
@@ -236,8 +238,8 @@ TestWindow::TestWindow(const TestDisplay& display, const TestWindowSettings& set
     xcb_create_window(connection, XCB_COPY_FROM_PARENT, window_, display.Root(), 10, 10, 200, 100,
                       0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
     if (settings.netWmName) {
-        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window_, display.Atom("_NET_WM_NAME"),
-                            display.Atom("UTF8_STRING"), 8,
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window_,
+                            display.Atom("_NET_WM_NAME"), display.Atom("UTF8_STRING"), 8,
                             static_cast<std::uint32_t>(settings.netWmName->size()),
                             settings.netWmName->data());
     }
