@@ -20,8 +20,9 @@ struct CapabilitySets {
 bool ReadCapabilities(CapabilitySets& sets);
 
 // Keeps CAP_SYS_PTRACE permitted if it was, and nothing else: no effective,
-// inheritable or ambient capability. Called once at start, before any thread
-// is made (capabilities belong to each thread). False if the kernel refused.
+// inheritable or ambient capability. The program calls it first thing in
+// main, before any thread is made (capabilities belong to each thread).
+// False if the kernel refused.
 bool DropUnusedCapabilities();
 
 // Whether CAP_SYS_PTRACE is permitted, so that PtraceCapabilityScope can raise it.

@@ -1,6 +1,11 @@
 // What Quellmark tells the user, once per run, when it found the game's
 // window but could not open the game's memory: why, and what to do. Every
 // other failure to reach the game stays silent, as on Windows.
+//
+//   LinuxPlatform platform;
+//   PermissionNotice notice;
+//   ... after a cycle whose OpenGameProcess returned 0:
+//   if (const auto advice = notice.Take(platform.LastRefusal())) show *advice;
 #pragma once
 
 #include <optional>
