@@ -1,7 +1,6 @@
 #include "platform/linux/window_order.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 namespace quellmark {
 namespace {
@@ -19,11 +18,12 @@ bool CaptionEquals(std::string_view windowName, std::string_view caption) {
 std::vector<XWindowId> SearchOrder(std::span<const XWindowId> managedBottomToTop,
                                    std::span<const XWindowId> rootChildrenBottomToTop) {
     std::vector<XWindowId> order(managedBottomToTop.rbegin(), managedBottomToTop.rend());
-    const std::unordered_set<XWindowId> managed(managedBottomToTop.begin(),
-                                                managedBottomToTop.end());
+    std::vector<XWindowId> managed(managedBottomToTop.begin(), managedBottomToTop.end());
+    std::sort(managed.begin(), managed.end());
+    order.reserve(order.size() + rootChildrenBottomToTop.size());
     for (auto child = rootChildrenBottomToTop.rbegin(); child != rootChildrenBottomToTop.rend();
          ++child) {
-        if (!managed.contains(*child)) order.push_back(*child);
+        if (!std::binary_search(managed.begin(), managed.end(), *child)) order.push_back(*child);
     }
     return order;
 }

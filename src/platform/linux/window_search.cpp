@@ -304,20 +304,22 @@ GameWindowSearch::Found GameWindowSearch::Find(std::string_view caption) {
     managerCheck_ = check;
 
     // Keep only the windows listed now; one that comes back is read anew.
-    const std::unordered_set<XWindowId> listed(order.begin(), order.end());
-    std::erase_if(captions_, [&](const auto& entry) { return !listed.contains(entry.first); });
-    std::erase_if(changed_, [&](XWindowId window) { return !captions_.contains(window); });
-
+    const std::uint64_t search = ++searches_;
+    Found found;
     for (const XWindowId window : order) {
         const auto known = captions_.find(window);
+        if (known == captions_.end()) continue;
+        known->second.listedIn = search;
         // A caption read in part is longer than the bytes read, which are
         // more than the caption sought has.
-        if (known != captions_.end() && known->second.complete &&
+        if (found.window == 0 && known->second.complete &&
             CaptionEquals(known->second.text, caption)) {
-            return {window, ProcessIdOfClient(clients, window, resourceIdMask_)};
+            found = {window, ProcessIdOfClient(clients, window, resourceIdMask_)};
         }
     }
-    return {};
+    std::erase_if(captions_, [search](const auto& entry) { return entry.second.listedIn != search; });
+    std::erase_if(changed_, [&](XWindowId window) { return !captions_.contains(window); });
+    return found;
 }
 
 std::uint32_t GameWindowSearch::ProcessIdOf(XWindowId window) {

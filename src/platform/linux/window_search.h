@@ -55,6 +55,7 @@ private:
     struct Caption {
         std::string text;
         bool complete = true;  // false: longer than the bytes asked for
+        std::uint64_t listedIn = 0;  // the latest search whose lists held the window
     };
 
     bool Connected();
@@ -81,6 +82,7 @@ private:
     // watched for changes; and those whose captions changed since.
     std::unordered_map<XWindowId, Caption> captions_;
     std::unordered_set<XWindowId> changed_;
+    std::uint64_t searches_ = 0;
 };
 
 }  // namespace quellmark
