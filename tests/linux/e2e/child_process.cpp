@@ -24,7 +24,7 @@ ChildProcess ChildProcess::Start(const std::vector<std::string>& arguments,
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
         const int input = inputPipe ? pipeFds[0] : open("/dev/null", O_RDONLY);
-        const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (input < 0 || out < 0) _exit(126);
         dup2(input, 0);
         dup2(out, 1);

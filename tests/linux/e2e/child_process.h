@@ -19,7 +19,7 @@ public:
     ChildProcess() = default;
     // Starts `arguments[0]` (looked up in PATH) with standard input from
     // /dev/null, or from a pipe this object holds if `inputPipe`, and its
-    // output into `outputFile` (empty: /dev/null). Throws on failure.
+    // output into `outputFile`, made anew (empty: /dev/null). Throws on failure.
     static ChildProcess Start(const std::vector<std::string>& arguments,
                               const std::string& outputFile = {}, bool inputPipe = false);
     ~ChildProcess();

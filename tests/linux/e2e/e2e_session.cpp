@@ -1,7 +1,5 @@
 #include "e2e_session.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <stdexcept>
 
@@ -21,8 +19,10 @@ ChildProcess& Session::Manager() {
 
 std::string Session::ScratchFile(const std::string& name) {
     const char* dir = std::getenv("QUELLMARK_WINE_DIR");
+    // One name per run's mode: the runs hold the display's lock one at a
+    // time, and each one's logs replace the last ones.
     return std::string(dir != nullptr ? dir : "/tmp") + "/linux-e2e-" +
-           SessionOptions::Get().windowManager + "-" + std::to_string(getpid()) + "-" + name;
+           SessionOptions::Get().windowManager + "-" + name;
 }
 
 void Session::SetWineManaged(bool managed) {
