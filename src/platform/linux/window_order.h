@@ -1,0 +1,46 @@
+// The pure pieces of the game window search: how a caption is compared, in
+// which order the top-level windows are tried, and which process the X
+// server names as a window's client.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace quellmark {
+
+using XWindowId = std::uint32_t;
+
+// The whole caption equal, ignoring letter case as FindWindowExA does. The
+// games' captions are ASCII, so folding A-Z to a-z is all the case folding
+// needed; every other byte must be equal as it is.
+bool CaptionEquals(std::string_view windowName, std::string_view caption);
+
+// The order in which the search tries the top-level windows, topmost first.
+// Both lists come from the X server bottom to top (_NET_CLIENT_LIST_STACKING
+// and QueryTree alike). First the window manager's clients from the top of
+// its stacking order; then the root's other children from the top of the
+// server's: where a manager runs these are its frames and the windows it does
+// not manage (Wine makes its windows so when it may not let the manager
+// control them), and without a manager they are all the top-level windows.
+std::vector<XWindowId> SearchOrder(std::span<const XWindowId> managedBottomToTop,
+                                   std::span<const XWindowId> rootChildrenBottomToTop);
+
+// One client of the X server as its XRes client ids name it.
+struct ClientProcess {
+    std::uint32_t clientBase;  // the client's resource id base
+    std::uint32_t processId;   // 0 where the server knows none (a remote client)
+};
+
+// Whether a client whose resource id base is window & ~resourceIdMask is
+// connected, so that the window may exist.
+bool HasClient(std::span<const ClientProcess> clients, XWindowId window,
+               std::uint32_t resourceIdMask);
+
+// The process of the client that created `window`: the one whose resource id
+// base is window & ~resourceIdMask. 0 when the server named none.
+std::uint32_t ProcessIdOfClient(std::span<const ClientProcess> clients, XWindowId window,
+                                std::uint32_t resourceIdMask);
+
+}  // namespace quellmark

@@ -1,0 +1,70 @@
+// gamesim.exe under Wine, started and watched from a native test: its
+// process, its window, and its memory read and written by the test itself
+// through /proc (the test runs as root), apart from the code under test.
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "child_process.h"
+#include "game/game_profile.h"
+#include "test_display.h"
+
+namespace quellmark::linuxtest {
+
+// Another process's memory as the test sees it.
+class ProcessBytes {
+public:
+    explicit ProcessBytes(std::uint32_t processId) : processId_(processId) {}
+    std::vector<std::uint8_t> Read(std::uint32_t address, std::size_t size) const;
+    std::uint32_t ReadWord(std::uint32_t address) const;
+    void Write(std::uint32_t address, const std::vector<std::uint8_t>& bytes) const;
+    // The permissions of the mapping that holds the address, as /proc/PID/maps
+    // shows them ("r-xp"); empty if none does.
+    std::string Protection(std::uint32_t address) const;
+
+private:
+    std::uint32_t processId_;
+};
+
+struct GameSimSettings {
+    GameVersion version = GameVersion::JkV100;
+    std::string level = "canyon_oasis.jkl";
+    std::int32_t sectors = 120;
+    std::uint32_t seed = 1;
+    std::vector<std::string> players;  // "SLOT=NAME"
+};
+
+class GameSimProcess {
+public:
+    // Starts `wine PATH ...` and waits until its window is up and its memory
+    // built. The path comes from the test's --gamesim argument.
+    static GameSimProcess Start(const TestDisplay& display, const GameSimSettings& settings = {});
+    static void SetPath(std::string path);
+
+    const GameProfile& Profile() const { return ProfileFor(settings_.version); }
+    std::uint32_t Id() const { return process_.Id(); }
+    xcb_window_t Window() const { return window_; }
+    const ProcessBytes& Memory() const { return memory_; }
+
+    std::uint32_t LevelRecordAddress() const;
+    std::uint32_t SectorAddress(std::int32_t index) const;
+    std::uint32_t NameSlotAddress(int slot) const;
+
+    // Closes the window as a user would, waits for the process to end and
+    // for the server to have destroyed its windows.
+    void Quit(const TestDisplay& display);
+
+private:
+    GameSimProcess(GameSimSettings settings, ChildProcess process, xcb_window_t window);
+
+    GameSimSettings settings_;
+    ChildProcess process_;
+    xcb_window_t window_;
+    ProcessBytes memory_;
+};
+
+}  // namespace quellmark::linuxtest

@@ -1,0 +1,764 @@
+// The Linux platform routines against gamesim.exe under Wine on a private
+// display, with openbox running or without any window manager. What the
+// game holds is known from the simulator's command line and checked through
+// the test's own reads of its memory, apart from the code under test.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "counting_relay.h"
+#include "e2e_session.h"
+#include "game/game_access.h"
+#include "game_layout.h"
+#include "game_sim_process.h"
+#include "platform/linux/linux_platform.h"
+#include "test_display.h"
+
+namespace quellmark::linuxtest {
+namespace {
+
+using namespace gamesim;
+
+void SelectVersion(GameAccess& game, GameVersion version) {
+    game.SelectGameVersion(version == GameVersion::JkV100, version == GameVersion::JkV101);
+}
+
+std::uint32_t Bits(float value) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// LinuxPlatform, with every process id it was asked to open written down.
+class RecordingPlatform : public PlatformRoutines {
+public:
+    explicit RecordingPlatform(LinuxPlatform& inner) : inner_(inner) {}
+    WindowId FindGameWindow(std::string_view caption) override {
+        return inner_.FindGameWindow(caption);
+    }
+    std::uint32_t ProcessIdOfWindow(WindowId window) override {
+        return inner_.ProcessIdOfWindow(window);
+    }
+    ProcessHandle OpenGameProcess(std::uint32_t processId) override {
+        opened.insert(processId);
+        return inner_.OpenGameProcess(processId);
+    }
+    bool ReadMemory(ProcessHandle p, std::uint32_t a, void* b, std::size_t s) override {
+        return inner_.ReadMemory(p, a, b, s);
+    }
+    bool WriteMemory(ProcessHandle p, std::uint32_t a, const void* b, std::size_t s) override {
+        return inner_.WriteMemory(p, a, b, s);
+    }
+    void CloseProcess(ProcessHandle p) override { inner_.CloseProcess(p); }
+
+    std::set<std::uint32_t> opened;
+
+private:
+    LinuxPlatform& inner_;
+};
+
+std::string VersionName(const ::testing::TestParamInfo<GameVersion>& info) {
+    switch (info.param) {
+        case GameVersion::JkV100: return "JkV100";
+        case GameVersion::JkV101: return "JkV101";
+        case GameVersion::Mots: break;
+    }
+    return "Mots";
+}
+
+// ---------------------------------------------------------------------------
+
+class GameWindowE2e : public ::testing::TestWithParam<GameVersion> {
+protected:
+    TestDisplay display;
+};
+
+TEST_P(GameWindowE2e, FoundWithItsProcessAndReachedThroughGameAccess) {
+    const GameSimProcess sim = GameSimProcess::Start(
+        display, {.version = GetParam(), .level = "ice_station.jkl", .sectors = 37, .seed = 7,
+                  .players = {"3=ABCDEFGHIJKLMNOPQRST"}});
+    const GameProfile& profile = sim.Profile();
+    const std::string otherCaption =
+        GetParam() == GameVersion::Mots ? "Jedi Knight" : "Mysteries of the Sith";
+    LinuxPlatform platform;
+    EXPECT_EQ(platform.FindGameWindow(profile.windowTitle), sim.Window());
+    EXPECT_EQ(platform.ProcessIdOfWindow(sim.Window()), sim.Id());
+    EXPECT_EQ(platform.FindGameWindow(otherCaption), 0u);
+    // Asked of the server on its own, for a window the latest search did not give.
+    EXPECT_EQ(platform.ProcessIdOfWindow(sim.Window()), sim.Id());
+
+    GameAccess game(platform);
+    SelectVersion(game, GetParam());
+    const std::uint32_t level = sim.LevelRecordAddress();
+    ASSERT_NE(level, 0u);
+    EXPECT_EQ(static_cast<std::uint32_t>(game.ReadGameLong(profile.levelPointerAddress)), level);
+    EXPECT_EQ(game.ReadGameLong(level + kLevelSectorCountOffset), 37);
+    EXPECT_EQ(Bits(game.ReadGameSingle(level + kLevelGravityOffset)), Bits(4.0f));
+    EXPECT_EQ(game.ReadGameAnsiText(level + kLevelNameOffset, 20),
+              std::string("ice_station.jkl\0\0\0\0\0\0", 21));
+    std::u16string rook = u"Rook", third = u"ABCDEFGHIJKLMNOP";
+    rook.resize(30, u'\0');
+    third.resize(30, u'\0');
+    EXPECT_EQ(game.ReadGameText(sim.NameSlotAddress(1), 32), rook);
+    EXPECT_EQ(game.ReadGameText(sim.NameSlotAddress(3), 32), third);
+    const std::uint32_t sector = sim.SectorAddress(36);
+    EXPECT_EQ(game.ReadGameByte(sector + kSectorFlagsOffset),
+              sim.Memory().Read(sector + kSectorFlagsOffset, 1)[0]);
+
+    struct Write {
+        const char* what;
+        std::uint32_t offset;  // in sector record 1
+        void (*write)(GameAccess&, std::uint32_t);
+        std::vector<std::uint8_t> bytes;
+    };
+    const Write writes[] = {
+        {"Long 0x38", 4, [](GameAccess& g, std::uint32_t a) { g.WriteGameLong(a, 0x38); },
+         {0x38, 0x00, 0x00, 0x00}},
+        {"Long -2", 8, [](GameAccess& g, std::uint32_t a) { g.WriteGameLong(a, -2); },
+         {0xFE, 0xFF, 0xFF, 0xFF}},
+        {"Single 1.5", 16, [](GameAccess& g, std::uint32_t a) { g.WriteGameSingle(a, 1.5f); },
+         {0x00, 0x00, 0xC0, 0x3F}},
+        {"Byte 0xA5", 52, [](GameAccess& g, std::uint32_t a) { g.WriteGameByte(a, 0xA5); }, {0xA5}},
+    };
+    constexpr std::uint32_t kMargin = 8;
+    for (const Write& w : writes) {
+        const std::uint32_t address = sim.SectorAddress(1) + w.offset;
+        std::vector<std::uint8_t> expected =
+            sim.Memory().Read(address - kMargin, 2 * kMargin + w.bytes.size());
+        std::copy(w.bytes.begin(), w.bytes.end(), expected.begin() + kMargin);
+        w.write(game, address);
+        EXPECT_EQ(sim.Memory().Read(address - kMargin, expected.size()), expected) << w.what;
+    }
+
+    // The patch's 24 bytes, one cycle each, into the executable read-only page.
+    const std::uint32_t code = profile.noFadePatchAddress;
+    ASSERT_EQ(sim.Memory().Protection(code), "r-xp");
+    std::vector<std::uint8_t> expected = sim.Memory().Read(code - kMargin, kCodeSize + 2 * kMargin);
+    for (std::uint32_t i = 0; i < kCodeSize; ++i) {
+        const auto changed = static_cast<std::uint8_t>(~expected[kMargin + i]);
+        game.WriteGameByte(code + i, changed);
+        expected[kMargin + i] = changed;
+    }
+    EXPECT_EQ(sim.Memory().Read(code - kMargin, expected.size()), expected);
+    EXPECT_EQ(sim.Memory().Protection(code), "r-xp");
+    EXPECT_EQ(game.Counts().Unreached(), 0u);
+    EXPECT_EQ(game.Counts().reached, 4u + 21 + 32 + 32 + std::size(writes) + kCodeSize);
+}
+
+INSTANTIATE_TEST_SUITE_P(Captions, GameWindowE2e,
+                         ::testing::Values(GameVersion::JkV100, GameVersion::Mots), VersionName);
+
+// ---------------------------------------------------------------------------
+
+class SearchE2e : public ::testing::Test {
+protected:
+    void SetUp() override { sim.emplace(GameSimProcess::Start(display)); }
+
+    // The platform's answer while `top` is on top before and after the
+    // search. Wine without a manager restacks its own windows when it sees
+    // them moved, so a search that another window overtook is made again.
+    WindowId FindOnTop(xcb_window_t top) {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            if (!display.OnTop(top)) display.Raise(top);
+            const WindowId found = platform.FindGameWindow("Jedi Knight");
+            if (display.OnTop(top)) return found;
+        }
+        ADD_FAILURE() << "another window kept coming on top during the search";
+        return 0;
+    }
+
+    // The topmost of `matches` in the list that orders them, as the server
+    // shows it.
+    xcb_window_t TopmostOf(const std::vector<xcb_window_t>& matches) const {
+        const std::vector<xcb_window_t> list =
+            display.ManagerRuns() ? display.ManagedStacking() : display.RootChildren();
+        for (auto window = list.rbegin(); window != list.rend(); ++window) {
+            if (std::find(matches.begin(), matches.end(), *window) != matches.end()) return *window;
+        }
+        return 0;
+    }
+
+    TestDisplay display;
+    std::optional<GameSimProcess> sim;
+    LinuxPlatform platform;
+};
+
+TEST_F(SearchE2e, OnlyTheWholeCaptionIgnoringCaseIsTheGame) {
+    struct Case {
+        const char* what;
+        TestWindowSettings settings;
+        bool isTheGame;
+    };
+    const Case cases[] = {
+        {"a longer caption", {"Jedi Knight Launcher", "Jedi Knight Launcher", {}}, false},
+        {"the caption inside another", {"About Jedi Knight", "About Jedi Knight", {}}, false},
+        {"a shorter one", {"Jedi Knigh", "Jedi Knigh", {}}, false},
+        {"a trailing space", {"Jedi Knight ", "Jedi Knight ", {}}, false},
+        {"the other game", {"Mysteries of the Sith", "Mysteries of the Sith", {}}, false},
+        {"the caption in capitals", {"JEDI KNIGHT", "JEDI KNIGHT", {}}, true},
+        {"only WM_NAME, in small letters", {{}, "jedi knight", {}}, true},
+        {"only _NET_WM_NAME", {"Jedi Knight", {}, {}}, true},
+        // _NET_WM_NAME is the caption where a window has it.
+        {"_NET_WM_NAME another", {"Jedi Knight Launcher", "Jedi Knight", {}}, false},
+        {"WM_NAME another", {"jEDI kNIGHT", "Launcher", {}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TestWindow window(display, c.settings);
+        display.Raise(window.Id());
+        EXPECT_EQ(FindOnTop(window.Id()), c.isTheGame ? window.Id() : sim->Window());
+    }
+}
+
+TEST_F(SearchE2e, ACaptionThatChangedIsSeenAtTheNextSearch) {
+    const TestWindow window(display, "Notes");
+    display.Raise(window.Id());
+    EXPECT_EQ(FindOnTop(window.Id()), sim->Window());
+    window.SetCaption("Jedi Knight");
+    EXPECT_EQ(FindOnTop(window.Id()), window.Id());
+    window.SetCaption("Jedi Knight - Notes");
+    EXPECT_EQ(FindOnTop(window.Id()), sim->Window());
+    // Only _NET_WM_NAME changes: it is the caption.
+    xcb_change_property(display.Connection(), XCB_PROP_MODE_REPLACE, window.Id(),
+                        display.Atom("_NET_WM_NAME"), display.Atom("UTF8_STRING"), 8, 11,
+                        "JEDI KNIGHT");
+    display.Sync();
+    EXPECT_EQ(FindOnTop(window.Id()), window.Id());
+}
+
+TEST_F(SearchE2e, AWindowThatEndedAndGaveItsIdToAnotherIsReadAnew) {
+    xcb_window_t id = 0;
+    {
+        const TestWindow first(display, "Notes");
+        id = first.Id();
+        display.Raise(id);
+        EXPECT_EQ(FindOnTop(id), sim->Window());
+    }
+    const TestWindow second(display, {"Jedi Knight", "Jedi Knight", {}, id});
+    ASSERT_EQ(second.Id(), id);
+    display.Raise(id);
+    EXPECT_EQ(FindOnTop(id), id);
+}
+
+TEST_F(SearchE2e, TheFirstMatchFromTheTopOfTheStackingOrder) {
+    const TestWindow first(display, "Jedi Knight");
+    const TestWindow second(display, "jedi knight");
+    const TestWindow other(display, "Notes");
+    const xcb_window_t order[] = {first.Id(), second.Id(), sim->Window(), first.Id(), second.Id()};
+    for (const xcb_window_t top : order) {
+        display.Raise(top);
+        EXPECT_EQ(FindOnTop(top), top);
+    }
+    // A window without the caption on top hides nothing: the topmost of the
+    // matches below it is the game, as the server orders them before and
+    // after the search.
+    display.Raise(other.Id());
+    const std::vector<xcb_window_t> matches = {first.Id(), second.Id(), sim->Window()};
+    bool compared = false;
+    for (int attempt = 0; attempt < 5 && !compared; ++attempt) {
+        const xcb_window_t expected = TopmostOf(matches);
+        const WindowId found = platform.FindGameWindow("Jedi Knight");
+        if (TopmostOf(matches) != expected) continue;
+        EXPECT_EQ(found, expected);
+        compared = true;
+    }
+    EXPECT_TRUE(compared) << "the windows kept changing their order";
+}
+
+TEST(DecoyE2e, AWindowWhoseNetWmPidNamesTheGameIsNotTheGamesProcess) {
+    // A sandboxed program's _NET_WM_PID counts in its own namespace, where it
+    // may be the very number the game has here. The game runs as MOTS, so the
+    // decoy is the only "Jedi Knight"; the simulator holds memory at Jedi
+    // Knight's addresses too.
+    const TestDisplay display;
+    const GameSimProcess sim = GameSimProcess::Start(display, {.version = GameVersion::Mots});
+    const std::uint32_t pointer = kJkV100Profile.levelPointerAddress;
+    ASSERT_EQ(ProcessBytes(static_cast<std::uint32_t>(getpid())).Protection(pointer), "")
+        << "this test process must not hold the game's address";
+    ASSERT_NE(sim.Memory().Protection(pointer), "");
+    const TestWindow decoy(display, {"Jedi Knight", "Jedi Knight", sim.Id(), {}});
+    LinuxPlatform platform;
+    ASSERT_EQ(platform.FindGameWindow("Jedi Knight"), decoy.Id());
+    EXPECT_EQ(platform.ProcessIdOfWindow(decoy.Id()), static_cast<std::uint32_t>(getpid()));
+
+    RecordingPlatform recording(platform);
+    GameAccess game(recording);
+    const std::vector<std::uint8_t> before = sim.Memory().Read(pointer, 4);
+    EXPECT_EQ(game.ReadGameLong(pointer), 0);
+    game.WriteGameLong(pointer, 0x0BADF00D);
+    EXPECT_EQ(sim.Memory().Read(pointer, 4), before);
+    EXPECT_FALSE(recording.opened.contains(sim.Id()));
+    EXPECT_FALSE(recording.opened.empty()) << "the decoy's own process is opened";
+    EXPECT_EQ(game.Counts().reached, 0u);
+}
+
+TEST_F(SearchE2e, AnUnmanagedWineWindowIsFoundToo) {
+    // Wine's "Allow the window manager to control the windows" turned off:
+    // its windows bypass the manager and are the root's own children.
+    Session::SetWineManaged(false);
+    std::optional<GameSimProcess> unmanaged;
+    try {
+        sim->Quit(display);
+        sim.reset();
+        unmanaged.emplace(GameSimProcess::Start(display, {.version = GameVersion::Mots}));
+    } catch (...) {
+        Session::SetWineManaged(true);
+        throw;
+    }
+    Session::SetWineManaged(true);
+    const std::vector<xcb_window_t> managed = display.ManagedStacking();
+    if (Session::WithManager()) {
+        ASSERT_EQ(std::count(managed.begin(), managed.end(), unmanaged->Window()), 0);
+    }
+    const TestWindow above(display, "Notes");
+    display.Raise(above.Id());
+    EXPECT_EQ(platform.FindGameWindow("Mysteries of the Sith"), unmanaged->Window());
+    EXPECT_EQ(platform.ProcessIdOfWindow(unmanaged->Window()), unmanaged->Id());
+}
+
+TEST_F(SearchE2e, WindowsThatVanishMidSearchAreSkippedQuietly) {
+    // Another client makes and ends windows as fast as it can, so that
+    // searches meet windows that are listed but gone when their captions are
+    // asked for: BadWindow errors come as replies. The searches run in a
+    // process of their own, whose standard error must stay empty.
+    std::atomic<bool> churning{true};
+    std::atomic<int> made{0};
+    std::thread churn([&] {
+        const TestDisplay own;
+        while (churning) {
+            std::vector<std::unique_ptr<TestWindow>> windows;
+            for (int i = 0; i < 5; ++i) {
+                windows.push_back(std::make_unique<TestWindow>(
+                    own, TestWindowSettings{"Jedi Knight Launcher", "Jedi Knight Launcher", {}, {}},
+                    false));
+            }
+            made += 5;
+        }
+    });
+    const std::string output = Session::ScratchFile("probe-search.txt");
+    unlink(output.c_str());
+    constexpr int kSearches = 300;
+    const int status = RunToEnd({SessionOptions::Get().probe, "search", "Jedi Knight",
+                                 std::to_string(kSearches)},
+                                Milliseconds(120000), output);
+    churning = false;
+    churn.join();
+    std::ifstream in(output);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    unlink(output.c_str());
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(text,
+              "found " + std::to_string(sim->Window()) + " " + std::to_string(kSearches) + "\n");
+    EXPECT_GT(made.load(), 100);
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(ManagerE2e, TheListOfAManagerThatHasQuitIsNotBelieved) {
+    if (!Session::WithManager()) GTEST_SKIP() << "needs the window manager";
+    const TestDisplay display;
+    const GameSimProcess sim = GameSimProcess::Start(display);
+    LinuxPlatform platform;
+    EXPECT_EQ(platform.FindGameWindow("Jedi Knight"), sim.Window());
+    Session::StopManager();
+    struct Restart {
+        ~Restart() {
+            try {
+                Session::StartManager();
+            } catch (const std::exception& error) {
+                ADD_FAILURE() << error.what();
+            }
+        }
+    } restart;
+    // openbox leaves its last list on the root, naming the game alone.
+    ASSERT_EQ(display.ManagedStacking(), std::vector<xcb_window_t>{sim.Window()});
+    const TestWindow above(display, "JEDI KNIGHT");
+    display.Raise(above.Id());
+    EXPECT_EQ(platform.FindGameWindow("Jedi Knight"), above.Id());
+    EXPECT_EQ(LinuxPlatform().FindGameWindow("Jedi Knight"), above.Id());
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(LifetimeE2e, AGameStartedOrQuitIsSeenAtTheNextCall) {
+    const TestDisplay display;
+    LinuxPlatform platform;
+    GameAccess game(platform);
+    const std::uint32_t pointer = kJkV100Profile.levelPointerAddress;
+    auto runningLevel = [&] {
+        const auto level = static_cast<std::uint32_t>(game.ReadGameLong(pointer));
+        return game.ReadGameAnsiText(level + kLevelNameOffset, 20).c_str() + std::string(" ") +
+               std::to_string(game.ReadGameLong(level + kLevelSectorCountOffset));
+    };
+    EXPECT_EQ(platform.FindGameWindow("Jedi Knight"), 0u);
+    EXPECT_EQ(game.ReadGameLong(pointer), 0);
+
+    GameSimProcess first =
+        GameSimProcess::Start(display, {.level = "fuel_depot.jkl", .sectors = 10});
+    EXPECT_EQ(runningLevel(), "fuel_depot.jkl 10");
+    first.Quit(display);
+    EXPECT_EQ(platform.FindGameWindow("Jedi Knight"), 0u);
+    EXPECT_EQ(game.ReadGameLong(pointer), 0);
+
+    const GameSimProcess second =
+        GameSimProcess::Start(display, {.level = "sky_temple.jkl", .sectors = 20, .seed = 2});
+    ASSERT_NE(second.Id(), first.Id());
+    EXPECT_EQ(runningLevel(), "sky_temple.jkl 20");
+    EXPECT_EQ(platform.ProcessIdOfWindow(platform.FindGameWindow("Jedi Knight")), second.Id());
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(RoundTripsE2e, OneWhenTheWindowsAreAsBeforeTwoWhenTheyChanged) {
+    const TestDisplay display;
+    const GameSimProcess sim = GameSimProcess::Start(display);
+    CountingRelay relay;
+    LinuxPlatform platform(relay.Connect());
+    // One cycle's search: the window and its process.
+    auto exchangesOfCycle = [&](std::string_view caption, WindowId expected) {
+        const int before = relay.Exchanges();
+        const WindowId window = platform.FindGameWindow(caption);
+        const std::uint32_t processId = platform.ProcessIdOfWindow(window);
+        EXPECT_EQ(window, expected) << caption;
+        EXPECT_EQ(processId, expected != 0 ? sim.Id() : 0u) << caption;
+        return relay.Exchanges() - before;
+    };
+    // Each step waits until the windows that a manager or Wine makes or drops
+    // a moment later have come or gone, so that only the test's own change
+    // is between two searches.
+    display.WaitUntilSettled();
+    EXPECT_EQ(exchangesOfCycle("Jedi Knight", sim.Window()), 2) << "the first search";
+    EXPECT_EQ(exchangesOfCycle("Jedi Knight", sim.Window()), 1);
+    EXPECT_EQ(exchangesOfCycle("Jedi Knight", sim.Window()), 1);
+    // The game absent costs no more.
+    EXPECT_EQ(exchangesOfCycle("Mysteries of the Sith", 0), 1);
+    {
+        std::vector<std::unique_ptr<TestWindow>> others;
+        for (int i = 0; i < 50; ++i) {
+            others.push_back(std::make_unique<TestWindow>(display, "Other " + std::to_string(i)));
+        }
+        display.WaitUntilSettled();
+        EXPECT_EQ(exchangesOfCycle("Jedi Knight", sim.Window()), 2) << "50 windows more";
+        EXPECT_EQ(exchangesOfCycle("Jedi Knight", sim.Window()), 1);
+        // The same windows in another order: their captions, asked in the
+        // first round trip after the lists, are already the current ones.
+        display.Raise(others.front()->Id());
+        display.WaitUntilSettled();
+        EXPECT_EQ(exchangesOfCycle("Jedi Knight", sim.Window()), 1) << "a window raised";
+        const TestWindow above(display, "JEDI KNIGHT");
+        display.Raise(above.Id());
+        display.WaitUntilSettled();
+        const int before = relay.Exchanges();
+        EXPECT_EQ(platform.FindGameWindow("Jedi Knight"), above.Id());
+        EXPECT_EQ(platform.ProcessIdOfWindow(above.Id()), static_cast<std::uint32_t>(getpid()));
+        EXPECT_EQ(relay.Exchanges() - before, 2) << "a game window more";
+    }
+    // Fewer windows: the remaining ones' captions are known as well, once a
+    // manager has taken the ended ones off its list (until then it names
+    // windows that are gone, which are asked after).
+    display.WaitUntilSettled();
+    EXPECT_EQ(exchangesOfCycle("Jedi Knight", sim.Window()), 1) << "the windows gone";
+    EXPECT_EQ(exchangesOfCycle("Jedi Knight", sim.Window()), 1);
+    const TestWindow another(display, "Other");
+    display.WaitUntilSettled();
+    EXPECT_EQ(exchangesOfCycle("Jedi Knight", sim.Window()), 2) << "a window more";
+    EXPECT_EQ(exchangesOfCycle("Jedi Knight", sim.Window()), 1);
+    another.SetCaption("Still other");
+    EXPECT_EQ(exchangesOfCycle("Jedi Knight", sim.Window()), 2) << "a caption changed";
+    EXPECT_EQ(exchangesOfCycle("Jedi Knight", sim.Window()), 1);
+}
+
+TEST(RoundTripsE2e, AListedWindowOfAClientThatHasGoneIsNotAskedAfterAgain) {
+    // What a window manager may leave in its list for good: a window that
+    // ended with its client. Played here by the test, without a manager: a
+    // check window that names itself, and a list on the root.
+    if (Session::WithManager()) GTEST_SKIP() << "plays the manager itself";
+    const TestDisplay display;
+    const GameSimProcess sim = GameSimProcess::Start(display);
+    CountingRelay relay;
+    LinuxPlatform platform(relay.Connect());
+    xcb_window_t dead = 0;
+    {
+        // Another client, connected after the relay, whose window ends with it.
+        const TestDisplay gone;
+        const TestWindow window(gone, "Jedi Knight");
+        dead = window.Id();
+    }
+    const TestWindow check(display, "check");
+    const xcb_atom_t supporting = display.Atom("_NET_SUPPORTING_WM_CHECK");
+    const xcb_atom_t stacking = display.Atom("_NET_CLIENT_LIST_STACKING");
+    struct Unlist {
+        const TestDisplay& display;
+        xcb_atom_t supporting, stacking;
+        ~Unlist() {
+            xcb_delete_property(display.Connection(), display.Root(), supporting);
+            xcb_delete_property(display.Connection(), display.Root(), stacking);
+            display.Sync();
+        }
+    } unlist{display, supporting, stacking};
+    const xcb_window_t self = check.Id();
+    xcb_change_property(display.Connection(), XCB_PROP_MODE_REPLACE, self, supporting,
+                        XCB_ATOM_WINDOW, 32, 1, &self);
+    xcb_change_property(display.Connection(), XCB_PROP_MODE_REPLACE, display.Root(), supporting,
+                        XCB_ATOM_WINDOW, 32, 1, &self);
+    const xcb_window_t list[] = {sim.Window(), dead};  // bottom to top
+    xcb_change_property(display.Connection(), XCB_PROP_MODE_REPLACE, display.Root(), stacking,
+                        XCB_ATOM_WINDOW, 32, 2, list);
+    display.Sync();
+    ASSERT_TRUE(display.ManagerRuns());
+    ASSERT_FALSE(display.Exists(dead));
+    display.WaitUntilSettled();
+
+    auto exchangesOfSearch = [&] {
+        const int before = relay.Exchanges();
+        EXPECT_EQ(platform.FindGameWindow("Jedi Knight"), sim.Window());
+        return relay.Exchanges() - before;
+    };
+    EXPECT_EQ(exchangesOfSearch(), 2) << "the first search";
+    EXPECT_EQ(exchangesOfSearch(), 1);
+    EXPECT_EQ(exchangesOfSearch(), 1);
+}
+
+// ---------------------------------------------------------------------------
+
+std::map<std::string, std::string> ReadFields(const std::string& file) {
+    std::map<std::string, std::string> fields;
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        const std::size_t equals = line.find('=');
+        if (equals != std::string::npos) fields[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+    return fields;
+}
+
+std::vector<std::string> AsNobody(std::vector<std::string> command) {
+    command.insert(command.begin(),
+                   {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    return command;
+}
+
+TEST(PermissionE2e, AnotherUsersQuellmarkIsRefusedWithAReasonAndAdvice) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run a program as another user";
+    const TestDisplay display;
+    const GameSimProcess sim = GameSimProcess::Start(display);
+    const std::uint32_t pointer = kJkV100Profile.levelPointerAddress;
+    const std::vector<std::uint8_t> before = sim.Memory().Read(pointer, 4);
+    const std::string output = Session::ScratchFile("probe-open.txt");
+    unlink(output.c_str());
+    ASSERT_EQ(RunToEnd(AsNobody({SessionOptions::Get().probe, "open", "Jedi Knight",
+                                 std::to_string(pointer)}),
+                       Milliseconds(30000), output),
+              0);
+    const std::map<std::string, std::string> fields = ReadFields(output);
+    unlink(output.c_str());
+    EXPECT_EQ(fields.at("window"), std::to_string(sim.Window()));
+    EXPECT_EQ(fields.at("pid"), std::to_string(sim.Id()));
+    EXPECT_EQ(fields.at("opened"), "0");
+    const std::string& reason = fields.at("reason");
+    EXPECT_TRUE(reason.starts_with("Permission denied")) << reason;
+    EXPECT_NE(reason.find("(uid 0)"), std::string::npos) << reason;
+    EXPECT_NE(reason.find("(uid 65534)"), std::string::npos) << reason;
+    const std::string& advice = fields.at("advice");
+    EXPECT_NE(advice.find(reason), std::string::npos) << advice;
+    EXPECT_NE(advice.find("Start Quellmark as the user who runs the game"), std::string::npos)
+        << advice;
+    EXPECT_EQ(fields.at("reached"), "0");
+    EXPECT_EQ(fields.at("again"), "") << "told a second time";
+    EXPECT_EQ(sim.Memory().Read(pointer, 4), before);
+}
+
+bool HoldsPtraceCapability() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("CapEff:")) {
+            return (std::stoull(line.substr(7), nullptr, 16) >> 19 & 1) != 0;
+        }
+    }
+    return false;
+}
+
+TEST(PermissionE2e, WithTheCapabilityAGameOfAnotherUserIsNeverOpened) {
+    if (!HoldsPtraceCapability() || geteuid() != 0) {
+        GTEST_SKIP() << "needs root: CAP_SYS_PTRACE, and a program run as another user";
+    }
+    const TestDisplay display;
+    const std::uint32_t pointer = kJkV100Profile.levelPointerAddress;
+    constexpr std::uint32_t kValue = 0x00C0FFEE;
+    const std::string output = Session::ScratchFile("probe-hold.txt");
+    unlink(output.c_str());
+    ChildProcess holder = ChildProcess::Start(
+        AsNobody({SessionOptions::Get().probe, "hold", "Jedi Knight", std::to_string(pointer),
+                  std::to_string(kValue)}),
+        output, true);
+    std::string ready;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            std::ifstream in(output);
+            std::getline(in, ready);
+            return ready.starts_with("ready ") || !holder.Running();
+        },
+        Milliseconds(20000)));
+    unlink(output.c_str());
+    ASSERT_TRUE(ready.starts_with("ready ")) << ready;
+    const auto window = static_cast<xcb_window_t>(std::stoul(ready.substr(6)));
+    display.WaitUntilListed(window);
+    const ProcessBytes held(holder.Id());
+    ASSERT_EQ(held.ReadWord(pointer), kValue) << "root reads it: the capability is there";
+
+    LinuxPlatform platform;
+    ASSERT_EQ(platform.FindGameWindow("Jedi Knight"), window);
+    ASSERT_EQ(platform.ProcessIdOfWindow(window), holder.Id());
+    EXPECT_EQ(platform.OpenGameProcess(holder.Id()), 0u);
+    EXPECT_EQ(platform.LastRefusal().kind, RefusalKind::OtherUser);
+    EXPECT_NE(platform.OpenFailureReason().find("(uid 65534)"), std::string::npos)
+        << platform.OpenFailureReason();
+
+    GameAccess game(platform);
+    EXPECT_EQ(game.ReadGameLong(pointer), 0);
+    game.WriteGameLong(pointer, 0x0BADF00D);
+    EXPECT_EQ(held.ReadWord(pointer), kValue);
+    EXPECT_EQ(game.Counts().reached, 0u);
+    holder.CloseInput();
+    holder.Wait(Milliseconds(10000));
+}
+
+// A copy of the probe with the file capability that the advice has users
+// grant, cap_sys_ptrace=ep, in a folder the user nobody may enter.
+class CapableProbe {
+public:
+    CapableProbe() : path_(Session::ScratchFile("capable-probe")) {
+        std::ifstream from(SessionOptions::Get().probe, std::ios::binary);
+        std::ofstream to(path_, std::ios::binary);
+        to << from.rdbuf();
+        to.close();
+        chmod(path_.c_str(), 0755);
+        ok_ = RunToEnd({"setcap", "cap_sys_ptrace=ep", path_}, Milliseconds(10000)) == 0;
+    }
+    ~CapableProbe() { unlink(path_.c_str()); }
+    bool Ok() const { return ok_; }
+    const std::string& Path() const { return path_; }
+
+private:
+    std::string path_;
+    bool ok_ = false;
+};
+
+std::map<std::string, std::string> RunProbe(const std::vector<std::string>& command) {
+    const std::string output = Session::ScratchFile("probe-output.txt");
+    unlink(output.c_str());
+    const int status = RunToEnd(command, Milliseconds(30000), output);
+    std::map<std::string, std::string> fields = ReadFields(output);
+    unlink(output.c_str());
+    fields["status"] = std::to_string(status);
+    return fields;
+}
+
+TEST(PermissionE2e, WithTheFileCapabilityOnlyItStaysAndOnlyTheUsersOwnGameIsOpened) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run a program as another user";
+    const CapableProbe probe;
+    if (!probe.Ok()) GTEST_SKIP() << "setcap did not work on this file system";
+    // What the kernel shows: CAP_SYS_PTRACE (bit 19) permitted after the
+    // drop, effective only inside the scope.
+    std::map<std::string, std::string> caps = RunProbe(AsNobody({probe.Path(), "caps"}));
+    EXPECT_EQ(caps["start"], "CapInh=0000000000000000 CapPrm=0000000000080000 "
+                             "CapEff=0000000000080000 CapAmb=0000000000000000");
+    EXPECT_EQ(caps["dropped"], "1");
+    EXPECT_EQ(caps["after"], "CapInh=0000000000000000 CapPrm=0000000000080000 "
+                             "CapEff=0000000000000000 CapAmb=0000000000000000");
+    EXPECT_EQ(caps["scope"], "CapInh=0000000000000000 CapPrm=0000000000080000 "
+                             "CapEff=0000000000080000 CapAmb=0000000000000000");
+    EXPECT_EQ(caps["end"], caps["after"]);
+
+    const TestDisplay display;
+    const std::uint32_t pointer = kJkV100Profile.levelPointerAddress;
+    {
+        // root's game: the capability would let the kernel open it.
+        const GameSimProcess sim = GameSimProcess::Start(display);
+        const std::vector<std::uint8_t> before = sim.Memory().Read(pointer, 4);
+        std::map<std::string, std::string> fields =
+            RunProbe(AsNobody({probe.Path(), "open", "Jedi Knight", std::to_string(pointer)}));
+        EXPECT_EQ(fields["pid"], std::to_string(sim.Id()));
+        EXPECT_EQ(fields["opened"], "0");
+        EXPECT_NE(fields["reason"].find("(uid 0)"), std::string::npos) << fields["reason"];
+        EXPECT_EQ(fields["reached"], "0");
+        EXPECT_EQ(sim.Memory().Read(pointer, 4), before);
+    }
+    // The user's own game is opened, read and written.
+    constexpr std::uint32_t kValue = 0x00C0FFEE;
+    const std::string ready = Session::ScratchFile("probe-hold-own.txt");
+    unlink(ready.c_str());
+    ChildProcess holder = ChildProcess::Start(
+        AsNobody({SessionOptions::Get().probe, "hold", "Jedi Knight", std::to_string(pointer),
+                  std::to_string(kValue)}),
+        ready, true);
+    std::string line;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            std::ifstream in(ready);
+            std::getline(in, line);
+            return line.starts_with("ready ") || !holder.Running();
+        },
+        Milliseconds(20000)));
+    unlink(ready.c_str());
+    ASSERT_TRUE(line.starts_with("ready ")) << line;
+    display.WaitUntilListed(static_cast<xcb_window_t>(std::stoul(line.substr(6))));
+    std::map<std::string, std::string> fields =
+        RunProbe(AsNobody({probe.Path(), "open", "Jedi Knight", std::to_string(pointer)}));
+    EXPECT_EQ(fields["pid"], std::to_string(holder.Id()));
+    EXPECT_EQ(fields["opened"], "1") << fields["reason"];
+    EXPECT_EQ(fields["value"], std::to_string(kValue));
+    EXPECT_EQ(fields["reached"], "1");
+    EXPECT_EQ(ProcessBytes(holder.Id()).ReadWord(pointer), 0x0BADF00Du);
+    holder.CloseInput();
+    holder.Wait(Milliseconds(10000));
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(NoClientIdsE2e, AWindowTheServerNamesNoProcessForIsNotOpened) {
+    // A server without XRes: only the window's own _NET_WM_PID would name a
+    // process, and nothing shows that it tells the truth.
+    const std::string displayFile = Session::ScratchFile("noxres-display");
+    unlink(displayFile.c_str());
+    const int fd = open(displayFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ChildProcess server = ChildProcess::Start(
+        {"Xvfb", "-displayfd", std::to_string(fd), "-extension", "X-Resource", "-nolisten", "tcp",
+         "-screen", "0", "640x480x24"},
+        Session::ScratchFile("noxres-xvfb.log"));
+    close(fd);
+    std::string number;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            std::ifstream in(displayFile);
+            return static_cast<bool>(std::getline(in, number)) && !number.empty();
+        },
+        Milliseconds(10000)));
+    unlink(displayFile.c_str());
+    const TestDisplay bare(":" + number);
+    const TestWindow window(bare,
+                            {"Jedi Knight", "Jedi Knight", static_cast<std::uint32_t>(getpid())});
+    LinuxPlatform platform(":" + number);
+    EXPECT_EQ(platform.FindGameWindow("Jedi Knight"), window.Id());
+    EXPECT_EQ(platform.ProcessIdOfWindow(window.Id()), 0u);
+}
+
+}  // namespace
+}  // namespace quellmark::linuxtest

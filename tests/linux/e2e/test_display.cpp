@@ -1,0 +1,282 @@
+#include "test_display.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <stdexcept>
+#include <thread>
+#include <utility>
+
+#include "child_process.h"
+
+namespace quellmark::linuxtest {
+namespace {
+
+using PropertyReply = XcbReply<xcb_get_property_reply_t>;
+
+PropertyReply GetProperty(xcb_connection_t* connection, xcb_window_t window, xcb_atom_t property,
+                          xcb_atom_t type, std::uint32_t longs) {
+    xcb_generic_error_t* error = nullptr;
+    PropertyReply reply(xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, property, type, 0, longs), &error));
+    XcbError owned(error);
+    return reply;
+}
+
+std::vector<xcb_window_t> Windows(const PropertyReply& reply) {
+    if (!reply || reply->format != 32) return {};
+    const auto* values = static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+    return {values, values + xcb_get_property_value_length(reply.get()) / 4};
+}
+
+std::string Text(const PropertyReply& reply) {
+    if (!reply || reply->format != 8) return {};
+    return {static_cast<const char*>(xcb_get_property_value(reply.get())),
+            static_cast<std::size_t>(xcb_get_property_value_length(reply.get()))};
+}
+
+constexpr Milliseconds kListTimeout{10000};
+
+}  // namespace
+
+TestDisplay::TestDisplay(const std::string& name) {
+    int screen = 0;
+    int error = 0;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        connection_.reset(xcb_connect(name.empty() ? nullptr : name.c_str(), &screen));
+        error = xcb_connection_has_error(connection_.get());
+        if (error == 0) break;
+        std::fprintf(stderr, "the test could not connect to the display (XCB error %d)\n", error);
+        std::this_thread::sleep_for(Milliseconds(200));
+    }
+    if (error != 0) {
+        throw std::runtime_error("the test cannot connect to the display (XCB error " +
+                                 std::to_string(error) + ")");
+    }
+    xcb_screen_iterator_t roots = xcb_setup_roots_iterator(xcb_get_setup(connection_.get()));
+    for (int i = 0; i < screen; ++i) xcb_screen_next(&roots);
+    root_ = roots.data->root;
+}
+
+xcb_atom_t TestDisplay::Atom(const std::string& name) const {
+    XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        Connection(),
+        xcb_intern_atom(Connection(), 0, static_cast<std::uint16_t>(name.size()), name.c_str()),
+        nullptr));
+    if (!reply) throw std::runtime_error("no atom " + name);
+    return reply->atom;
+}
+
+std::vector<xcb_window_t> TestDisplay::RootChildren() const {
+    XcbReply<xcb_query_tree_reply_t> tree(
+        xcb_query_tree_reply(Connection(), xcb_query_tree(Connection(), root_), nullptr));
+    if (!tree) return {};
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    return {children, children + xcb_query_tree_children_length(tree.get())};
+}
+
+std::vector<xcb_window_t> TestDisplay::ManagedStacking() const {
+    return Windows(GetProperty(Connection(), root_, Atom("_NET_CLIENT_LIST_STACKING"),
+                               XCB_ATOM_WINDOW, 1 << 16));
+}
+
+bool TestDisplay::ManagerRuns() const {
+    const xcb_atom_t check = Atom("_NET_SUPPORTING_WM_CHECK");
+    const std::vector<xcb_window_t> named =
+        Windows(GetProperty(Connection(), root_, check, XCB_ATOM_WINDOW, 1));
+    if (named.empty()) return false;
+    const std::vector<xcb_window_t> self =
+        Windows(GetProperty(Connection(), named[0], check, XCB_ATOM_WINDOW, 1));
+    return !self.empty() && self[0] == named[0];
+}
+
+bool TestDisplay::Exists(xcb_window_t window) const {
+    xcb_generic_error_t* error = nullptr;
+    XcbReply<xcb_get_window_attributes_reply_t> reply(xcb_get_window_attributes_reply(
+        Connection(), xcb_get_window_attributes(Connection(), window), &error));
+    XcbError owned(error);
+    return reply != nullptr;
+}
+
+std::string TestDisplay::Caption(xcb_window_t window) const {
+    const PropertyReply net =
+        GetProperty(Connection(), window, Atom("_NET_WM_NAME"), XCB_GET_PROPERTY_TYPE_ANY, 1024);
+    if (net && net->type != XCB_NONE) return Text(net);
+    return Text(
+        GetProperty(Connection(), window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 1024));
+}
+
+std::string TestDisplay::InstanceName(xcb_window_t window) const {
+    const std::string both =
+        Text(GetProperty(Connection(), window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 256));
+    return both.substr(0, both.find('\0'));
+}
+
+std::optional<std::uint32_t> TestDisplay::Property32(xcb_window_t window,
+                                                     xcb_atom_t property) const {
+    const PropertyReply reply =
+        GetProperty(Connection(), window, property, XCB_GET_PROPERTY_TYPE_ANY, 1);
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) {
+        return std::nullopt;
+    }
+    return *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+}
+
+std::vector<xcb_window_t> TestDisplay::WindowsOfInstance(const std::string& instance) const {
+    std::vector<xcb_window_t> found;
+    std::function<void(xcb_window_t, int)> visit = [&](xcb_window_t parent, int depth) {
+        XcbReply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(Connection(), xcb_query_tree(Connection(), parent), nullptr));
+        if (!tree) return;
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        const std::vector<xcb_window_t> list(children,
+                                             children + xcb_query_tree_children_length(tree.get()));
+        for (const xcb_window_t child : list) {
+            if (InstanceName(child) == instance) found.push_back(child);
+            if (depth < 3) visit(child, depth + 1);
+        }
+    };
+    visit(root_, 1);
+    return found;
+}
+
+bool TestDisplay::OnTop(xcb_window_t window) const {
+    const std::vector<xcb_window_t> list = ManagerRuns() ? ManagedStacking() : RootChildren();
+    return !list.empty() && list.back() == window;
+}
+
+void TestDisplay::WaitUntilListed(xcb_window_t window) const {
+    {
+        xcb_generic_error_t* error = nullptr;
+        XcbReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+            Connection(), xcb_get_window_attributes(Connection(), window), &error));
+        XcbError owned(error);
+        // A window that bypasses the manager is never listed.
+        if (attributes && attributes->override_redirect) return;
+    }
+    const bool listed = WaitUntil(
+        [&] {
+            if (!ManagerRuns()) return true;
+            const std::vector<xcb_window_t> list = ManagedStacking();
+            return std::find(list.begin(), list.end(), window) != list.end();
+        },
+        kListTimeout);
+    if (!listed) throw std::runtime_error("the window manager did not take a window");
+}
+
+void TestDisplay::Raise(xcb_window_t window) const {
+    // Wine without a manager restacks its own windows when it sees them
+    // moved, so the request is made again until the window stays on top.
+    auto ask = [&] {
+        if (ManagerRuns()) {
+            // A pager's request (source 2): managers grant those without the
+            // focus-stealing rules that apply to applications.
+            xcb_client_message_event_t message{};
+            message.response_type = XCB_CLIENT_MESSAGE;
+            message.format = 32;
+            message.window = window;
+            message.type = Atom("_NET_ACTIVE_WINDOW");
+            message.data.data32[0] = 2;
+            message.data.data32[1] = XCB_CURRENT_TIME;
+            xcb_send_event(
+                Connection(), 0, root_,
+                XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                reinterpret_cast<const char*>(&message));
+        } else {
+            const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+            xcb_configure_window(Connection(), window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+        }
+        Sync();
+    };
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        ask();
+        if (WaitUntil([&] { return OnTop(window); }, Milliseconds(500))) return;
+    }
+    throw std::runtime_error("a window did not come to the top");
+}
+
+void TestDisplay::WaitUntilSettled() const {
+    using Clock = std::chrono::steady_clock;
+    auto lists = [&] { return std::make_pair(RootChildren(), ManagedStacking()); };
+    auto last = lists();
+    Clock::time_point steadySince = Clock::now();
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < end && Clock::now() - steadySince < Milliseconds(300)) {
+        std::this_thread::sleep_for(Milliseconds(20));
+        auto now = lists();
+        if (now != last) {
+            last = std::move(now);
+            steadySince = Clock::now();
+        }
+    }
+}
+
+void TestDisplay::Close(xcb_window_t window) const {
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = Atom("WM_PROTOCOLS");
+    message.data.data32[0] = Atom("WM_DELETE_WINDOW");
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(Connection(), 0, window, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&message));
+    Sync();
+}
+
+void TestDisplay::Sync() const {
+    XcbReply<xcb_get_input_focus_reply_t> reply(
+        xcb_get_input_focus_reply(Connection(), xcb_get_input_focus(Connection()), nullptr));
+}
+
+TestWindow::TestWindow(const TestDisplay& display, const TestWindowSettings& settings,
+                       bool waitUntilListed)
+    : display_(display) {
+    xcb_connection_t* connection = display.Connection();
+    window_ = settings.id.value_or(0) != 0 ? *settings.id : xcb_generate_id(connection);
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, window_, display.Root(), 10, 10, 200, 100,
+                      0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    if (settings.netWmName) {
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window_,
+                            display.Atom("_NET_WM_NAME"), display.Atom("UTF8_STRING"), 8,
+                            static_cast<std::uint32_t>(settings.netWmName->size()),
+                            settings.netWmName->data());
+    }
+    if (settings.wmName) {
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NAME,
+                            XCB_ATOM_STRING, 8, static_cast<std::uint32_t>(settings.wmName->size()),
+                            settings.wmName->data());
+    }
+    if (settings.netWmPid) {
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window_, display.Atom("_NET_WM_PID"),
+                            XCB_ATOM_CARDINAL, 32, 1, &*settings.netWmPid);
+    }
+    constexpr char kClass[] = "quellmark_test\0QuellmarkTest";
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_CLASS,
+                        XCB_ATOM_STRING, 8, sizeof kClass, kClass);
+    xcb_map_window(connection, window_);
+    display.Sync();
+    if (waitUntilListed) display.WaitUntilListed(window_);
+}
+
+TestWindow::TestWindow(const TestDisplay& display, const std::string& caption)
+    : TestWindow(display, TestWindowSettings{caption, caption, std::nullopt, std::nullopt}) {}
+
+void TestWindow::SetCaption(const std::string& caption) const {
+    xcb_connection_t* connection = display_.Connection();
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window_, display_.Atom("_NET_WM_NAME"),
+                        display_.Atom("UTF8_STRING"), 8, static_cast<std::uint32_t>(caption.size()),
+                        caption.data());
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NAME,
+                        XCB_ATOM_STRING, 8, static_cast<std::uint32_t>(caption.size()),
+                        caption.data());
+    display_.Sync();
+}
+
+TestWindow::~TestWindow() {
+    xcb_destroy_window(display_.Connection(), window_);
+    display_.Sync();
+}
+
+}  // namespace quellmark::linuxtest

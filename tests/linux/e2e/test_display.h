@@ -1,0 +1,91 @@
+// The test's own view of the X display, asked plainly one request at a time,
+// and top-level windows that a test makes on it: decoys beside the game, and
+// windows for the search to wade through.
+#pragma once
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/linux/xcb_handles.h"
+
+namespace quellmark::linuxtest {
+
+class TestDisplay {
+public:
+    // On `name` (empty: $DISPLAY); throws if it cannot connect.
+    explicit TestDisplay(const std::string& name = {});
+
+    xcb_connection_t* Connection() const { return connection_.get(); }
+    xcb_window_t Root() const { return root_; }
+    xcb_atom_t Atom(const std::string& name) const;
+
+    // Both bottom to top.
+    std::vector<xcb_window_t> RootChildren() const;
+    std::vector<xcb_window_t> ManagedStacking() const;
+    // A window manager runs: its check window exists and names itself.
+    bool ManagerRuns() const;
+
+    bool Exists(xcb_window_t window) const;
+    // _NET_WM_NAME, else WM_NAME; empty if it has neither or is gone.
+    std::string Caption(xcb_window_t window) const;
+    std::string InstanceName(xcb_window_t window) const;  // the first string of WM_CLASS
+    std::optional<std::uint32_t> Property32(xcb_window_t window, xcb_atom_t property) const;
+    // The windows whose instance name is `instance`, among the root's
+    // children and theirs, down to three levels (a manager's frames hold its clients).
+    std::vector<xcb_window_t> WindowsOfInstance(const std::string& instance) const;
+
+    // Brings `window` to the top, through the manager if one runs, and waits
+    // until the list that orders it shows it there.
+    void Raise(xcb_window_t window) const;
+    // The window is on top of the list that orders it.
+    bool OnTop(xcb_window_t window) const;
+    // Waits until a manager, if one runs, has taken the window into its list
+    // (unless the window bypasses managers).
+    void WaitUntilListed(xcb_window_t window) const;
+    // Waits until the root's children and the manager's list have stayed as
+    // they are for 300 ms: a manager makes and drops frames, and Wine its
+    // helper windows, a moment after windows come or go.
+    void WaitUntilSettled() const;
+    // Sends WM_DELETE_WINDOW, as a click on the window's close box does.
+    void Close(xcb_window_t window) const;
+    void Sync() const;
+
+private:
+    XcbConnection connection_;
+    xcb_window_t root_ = 0;
+};
+
+struct TestWindowSettings {
+    std::optional<std::string> netWmName;  // _NET_WM_NAME as UTF8_STRING
+    std::optional<std::string> wmName;     // WM_NAME as STRING
+    std::optional<std::uint32_t> netWmPid;
+    // The id to give the window, one of this client's that is free again.
+    std::optional<xcb_window_t> id;
+};
+
+// A top-level window of this test process, mapped, destroyed with the object.
+class TestWindow {
+public:
+    // Waits until a manager has taken it, unless `waitUntilListed` is false.
+    TestWindow(const TestDisplay& display, const TestWindowSettings& settings,
+               bool waitUntilListed = true);
+    // The same caption in both properties.
+    TestWindow(const TestDisplay& display, const std::string& caption);
+    ~TestWindow();
+    TestWindow(const TestWindow&) = delete;
+    TestWindow& operator=(const TestWindow&) = delete;
+
+    xcb_window_t Id() const { return window_; }
+    // Sets _NET_WM_NAME and WM_NAME, as a program that retitles its window.
+    void SetCaption(const std::string& caption) const;
+
+private:
+    const TestDisplay& display_;
+    xcb_window_t window_ = 0;
+};
+
+}  // namespace quellmark::linuxtest
