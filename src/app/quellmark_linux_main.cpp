@@ -61,6 +61,7 @@ public:
         return platform_.WriteMemory(process, address, buffer, size);
     }
     void CloseProcess(ProcessHandle process) override { platform_.CloseProcess(process); }
+    std::string OpenFailureReason() const override { return platform_.OpenFailureReason(); }
 
 private:
     LinuxPlatform& platform_;
