@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <clocale>
 #include <cstdlib>
 #include <optional>
@@ -104,6 +105,9 @@ int main() {
     quellmark::DropUnusedCapabilities();
     // The capitals of the success messages follow the user's character set.
     std::setlocale(LC_CTYPE, "");
+    // A display that goes away mid-request is an error of the connection,
+    // which ends the program in order, not a signal that kills it.
+    std::signal(SIGPIPE, SIG_IGN);
 
     quellmark::LinuxPlatform linuxPlatform;
     quellmark::AdvisingPlatform platform(linuxPlatform);

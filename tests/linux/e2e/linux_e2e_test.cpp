@@ -351,20 +351,29 @@ TEST_F(SearchE2e, WindowsThatVanishMidSearchAreSkippedQuietly) {
         }
     });
     const std::string output = Session::ScratchFile("probe-search.txt");
-    unlink(output.c_str());
     constexpr int kSearches = 300;
-    const int status = RunToEnd({SessionOptions::Get().probe, "search", "Jedi Knight",
-                                 std::to_string(kSearches)},
-                                Milliseconds(120000), output);
+    // Batches of searches until the other client has made enough windows
+    // meanwhile, however the machine shares its time between the two.
+    constexpr int kWindowsMeanwhile = 100;
+    constexpr int kMostBatches = 20;
+    int batches = 0;
+    while (made.load() < kWindowsMeanwhile && batches++ < kMostBatches) {
+        unlink(output.c_str());
+        const int status = RunToEnd({SessionOptions::Get().probe, "search", "Jedi Knight",
+                                     std::to_string(kSearches)},
+                                    Milliseconds(120000), output);
+        std::ifstream in(output);
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(text, "found " + std::to_string(sim->Window()) + " " +
+                            std::to_string(kSearches) + "\n");
+        if (status != 0) break;
+    }
     churning = false;
     churn.join();
-    std::ifstream in(output);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     unlink(output.c_str());
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(text,
-              "found " + std::to_string(sim->Window()) + " " + std::to_string(kSearches) + "\n");
-    EXPECT_GT(made.load(), 100);
+    EXPECT_GE(made.load(), kWindowsMeanwhile);
 }
 
 // ---------------------------------------------------------------------------
