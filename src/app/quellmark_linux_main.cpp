@@ -61,6 +61,8 @@ public:
         return platform_.WriteMemory(process, address, buffer, size);
     }
     void CloseProcess(ProcessHandle process) override { platform_.CloseProcess(process); }
+    // The operations that report an unreachable game give the reason.
+    std::string OpenFailureReason() const override { return platform_.OpenFailureReason(); }
 
 private:
     LinuxPlatform& platform_;

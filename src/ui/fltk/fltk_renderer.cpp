@@ -73,6 +73,7 @@ FltkRenderer::FltkRenderer(std::span<const IconImage> icons, int dpi, std::FILE*
     // As wide as Windows' scroll bars: 17 pixels at 96 dpi.
     Fl::scrollbar_size((17 * look_.Dpi() + 48) / 96);
     Fl::event_dispatch(Dispatch);
+    IgnoreErrorsOfGoneWindows();
     gRenderer = this;
 }
 
