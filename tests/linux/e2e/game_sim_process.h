@@ -56,6 +56,7 @@ public:
         return gamesim::SimulatedVersionOf(settings_.version);
     }
     std::uint32_t Id() const { return process_.Id(); }
+    bool Running() { return process_.Running(); }
     xcb_window_t Window() const { return window_; }
     const ProcessBytes& Memory() const { return memory_; }
 

@@ -23,6 +23,7 @@
 #include "e2e_session.h"
 #include "game_layout.h"
 #include "game_sim_process.h"
+#include "level_fields.h"
 #include "quellmark_program.h"
 #include "seen_places.h"
 #include "test_display.h"
@@ -32,7 +33,6 @@ namespace quellmark::linuxtest {
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
 using gamesim::kSectorRecordSize;
 
 constexpr Milliseconds kEffectTimeout{10000};
@@ -85,37 +85,6 @@ Bytes ReadFile(const std::string& path) {
 std::string Upper(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
-}
-
-// Every sector record of the running level, one after another.
-Bytes SectorRecords(const GameSimProcess& sim) {
-    return sim.Memory().Read(sim.SectorAddress(0),
-                             static_cast<std::size_t>(sim.SectorCount()) * kSectorRecordSize);
-}
-
-// The 21 bytes of a sector record that "Restore Level" writes: the words at
-// 4, 8, 16, 20 and 24 and the byte at 52.
-bool Restored(std::size_t offsetInRecord) {
-    const std::size_t o = offsetInRecord;
-    return (o >= 4 && o < 12) || (o >= 16 && o < 28) || o == 52;
-}
-
-Bytes RestoredBytes(const Bytes& records) {
-    Bytes restored;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        if (Restored(i % kSectorRecordSize)) restored.push_back(records[i]);
-    }
-    return restored;
-}
-
-// What the records hold after a restore of `clean` over `tampered`: the 21
-// bytes of each record from the one, the other 131 from the other.
-Bytes AfterRestore(const Bytes& clean, const Bytes& tampered) {
-    Bytes expected = tampered;
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        if (Restored(i % kSectorRecordSize)) expected[i] = clean[i];
-    }
-    return expected;
 }
 
 // The 30 steps of "Restore Player": the byte offset in the local player
@@ -178,43 +147,6 @@ protected:
         return value;
     }
 
-    // The pixels of a control of the main window as they are shown now.
-    Bytes Shown(const QuellmarkProgram& app, std::string_view control) const {
-        const int dpi = app.Dpi();
-        const TwipsPlace& place = PlaceOf(kMainForm, control);
-        const TestDisplay::Point corner =
-            PointOf(display, dpi, app.MainWindow(), kMainForm, control, 0, 0);
-        return display.Pixels(corner.x, corner.y, PixelsOf(place.width, dpi),
-                              PixelsOf(place.height, dpi));
-    }
-
-    // The pixels of a control once it has been drawn: some lit, some dark, and
-    // the same twice in a row.
-    Bytes Drawn(const QuellmarkProgram& app, std::string_view control) const {
-        Bytes last;
-        const bool drawn = WaitUntil(
-            [&] {
-                Bytes now = Shown(app, control);
-                const bool some = std::any_of(now.begin(), now.end(), [](auto b) { return b; }) &&
-                                  std::count(now.begin(), now.end(), 0) > 0;
-                const bool steady = now == last;
-                last = std::move(now);
-                return some && steady;
-            },
-            kEffectTimeout);
-        EXPECT_TRUE(drawn) << std::string(control) << " was not drawn";
-        return last;
-    }
-
-    // "Take a Snapshot", and the wait for its end, which the status line
-    // shows: input that comes while it runs is dropped, as on Windows.
-    void TakeSnapshot(const QuellmarkProgram& app) {
-        const Bytes before = Drawn(app, "Label14");
-        app.Click(input, kMainForm, "Command9");
-        ASSERT_NE(WaitForChange([&] { return Shown(app, "Label14"); }, before), before)
-            << "the snapshot's level did not show";
-    }
-
     // Plays a cheat with the simulator's button and waits until `read` shows it.
     template <typename Read>
     void Tamper(const GameSimProcess& sim, Cheat cheat, Read read) {
@@ -266,7 +198,7 @@ TEST_P(VersionE2e, EveryOperationReachesTheSimulatorThroughTheWindow) {
     app.Click(input, kMainForm, OptionOf(GetParam()));
 
     // A snapshot of the clean level, then the cheater's buttons.
-    TakeSnapshot(app);
+    app.TakeSnapshot(input);
     const Bytes clean = SectorRecords(sim);
     const std::uint32_t level = sim.LevelRecordAddress();
     Tamper(sim, Cheat::Flood, [&] { return SectorRecords(sim); });
@@ -423,7 +355,7 @@ TEST_F(QuellmarkE2e, ASnapshotSavedHereLoadsInTheWindowsBuildAndBackByteForByte)
     {
         QuellmarkProgram app = QuellmarkProgram::Start(display, {.folder = folder});
         app.Click(input, kMainForm, "Option2");
-        TakeSnapshot(app);
+        app.TakeSnapshot(input);
         SaveAs(app, "linux");
         app.WaitForLines(1);
         EXPECT_EQ(app.Lines().at(0), "Success: " + Upper(folder + "/linux.snp") + " Saved Successfully");

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -106,6 +107,37 @@ void QuellmarkProgram::Click(XInput& input, const SeenForm& form,
     const xcb_window_t window = WaitForWindow(std::string(form.caption));
     const TestDisplay::Point at = PointOf(*display_, dpi_, window, form, control);
     input.Click(at.x, at.y);
+}
+
+std::vector<std::uint8_t> QuellmarkProgram::Shown(std::string_view control) const {
+    const TwipsPlace& place = PlaceOf(kMainForm, control);
+    const TestDisplay::Point corner = PointOf(*display_, dpi_, main_, kMainForm, control, 0, 0);
+    return display_->Pixels(corner.x, corner.y, PixelsOf(place.width, dpi_),
+                            PixelsOf(place.height, dpi_));
+}
+
+std::vector<std::uint8_t> QuellmarkProgram::Drawn(std::string_view control) const {
+    std::vector<std::uint8_t> last;
+    const bool drawn = WaitUntil(
+        [&] {
+            std::vector<std::uint8_t> now = Shown(control);
+            const bool lit = std::any_of(now.begin(), now.end(), [](std::uint8_t b) { return b; });
+            const bool dark = std::count(now.begin(), now.end(), 0) > 0;
+            const bool steady = now == last;
+            last = std::move(now);
+            return lit && dark && steady;
+        },
+        kWindowTimeout);
+    if (!drawn) throw std::runtime_error(std::string(control) + " was not drawn");
+    return last;
+}
+
+void QuellmarkProgram::TakeSnapshot(XInput& input) const {
+    const std::vector<std::uint8_t> before = Drawn("Label14");
+    Click(input, kMainForm, "Command9");
+    if (!WaitUntil([&] { return Shown("Label14") != before; }, kMessageTimeout)) {
+        throw std::runtime_error("the snapshot's level did not show after Take a Snapshot");
+    }
 }
 
 void QuellmarkProgram::GiveKeyboardTo(XInput& input, xcb_window_t window) const {

@@ -57,6 +57,15 @@ public:
 
     // Clicks the middle of a control of `form`, whose window is open.
     void Click(XInput& input, const SeenForm& form, std::string_view control) const;
+    // The pixels of a control of the main window as the screen shows them.
+    std::vector<std::uint8_t> Shown(std::string_view control) const;
+    // The same, once the control has been drawn: some pixels lit, some dark,
+    // and the same twice in a row. Throws if it is not drawn.
+    std::vector<std::uint8_t> Drawn(std::string_view control) const;
+    // "Take a Snapshot", and the wait for its end, which the status line
+    // shows as it changes: input that comes while it runs is dropped, as on
+    // Windows. Throws if the line does not change.
+    void TakeSnapshot(XInput& input) const;
     // Waits until the keyboard goes to the window: where it follows the
     // pointer, the pointer moves into the window's top left corner, where
     // no control lies. Throws if the keyboard goes elsewhere.

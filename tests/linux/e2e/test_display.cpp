@@ -1,5 +1,7 @@
 #include "test_display.h"
 
+#include <xcb/res.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -143,6 +145,43 @@ std::vector<xcb_window_t> TestDisplay::WindowsOfProcess(std::uint32_t processId)
                 found.push_back(child);
             } else if (depth < 3) {
                 visit(child, depth + 1);
+            }
+        }
+    };
+    visit(root_, 1);
+    return found;
+}
+
+std::vector<xcb_window_t> TestDisplay::WindowsOfClient(std::uint32_t processId) const {
+    const xcb_res_client_id_spec_t spec{0, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    XcbReply<xcb_res_query_client_ids_reply_t> ids(xcb_res_query_client_ids_reply(
+        Connection(), xcb_res_query_client_ids(Connection(), 1, &spec), nullptr));
+    if (!ids) return {};
+    std::vector<std::uint32_t> bases;
+    for (xcb_res_client_id_value_iterator_t value = xcb_res_query_client_ids_ids_iterator(ids.get());
+         value.rem > 0; xcb_res_client_id_value_next(&value)) {
+        if (xcb_res_client_id_value_value_length(value.data) >= 1 &&
+            xcb_res_client_id_value_value(value.data)[0] == processId) {
+            bases.push_back(value.data->spec.client);
+        }
+    }
+    const std::uint32_t mask = xcb_get_setup(Connection())->resource_id_mask;
+    std::vector<xcb_window_t> found;
+    std::function<void(xcb_window_t, int)> visit = [&](xcb_window_t parent, int depth) {
+        XcbReply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(Connection(), xcb_query_tree(Connection(), parent), nullptr));
+        if (!tree) return;
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        const std::vector<xcb_window_t> list(children,
+                                             children + xcb_query_tree_children_length(tree.get()));
+        for (const xcb_window_t child : list) {
+            XcbReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+                Connection(), xcb_get_window_attributes(Connection(), child), nullptr));
+            if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
+            if (std::find(bases.begin(), bases.end(), child & ~mask) != bases.end()) {
+                found.push_back(child);
+            } else if (depth < 2) {
+                visit(child, depth + 1);  // a manager's frame
             }
         }
     };
@@ -339,6 +378,13 @@ void TestDisplay::WaitUntilSettled() const {
             steadySince = Clock::now();
         }
     }
+}
+
+void TestDisplay::Activate(xcb_window_t window) const {
+    const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(Connection(), window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    xcb_set_input_focus(Connection(), XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+    Sync();
 }
 
 void TestDisplay::Close(xcb_window_t window) const {

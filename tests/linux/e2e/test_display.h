@@ -39,6 +39,10 @@ public:
     // The mapped windows of the process, as its _NET_WM_PID says, among the
     // root's children and theirs: its top-level windows, managed or not.
     std::vector<xcb_window_t> WindowsOfProcess(std::uint32_t processId) const;
+    // Every mapped top-level window that the X client of the process made,
+    // as the server knows its clients (XRes): menus and pop-ups that no
+    // property names included.
+    std::vector<xcb_window_t> WindowsOfClient(std::uint32_t processId) const;
     // Its mapped window of exactly that caption, or 0.
     xcb_window_t WindowOfProcess(std::uint32_t processId, const std::string& caption) const;
     // The keyboard focus is on the window or inside it. Where the focus is
@@ -83,6 +87,9 @@ public:
     // Sets _NET_WM_NAME and WM_NAME of any client's window, as a program that
     // retitles its window.
     void SetCaption(xcb_window_t window, const std::string& caption) const;
+    // Raises the window and gives it the keyboard, as a user who clicks its
+    // caption does, when no manager runs.
+    void Activate(xcb_window_t window) const;
     // Sends WM_DELETE_WINDOW, as a click on the window's close box does.
     void Close(xcb_window_t window) const;
     void Sync() const;
