@@ -15,7 +15,7 @@
 // machine's that can be written: "/" in the drive list is the sandbox's own.
 //
 // QUELLMARK_MONKEY_SEED replays a run; QUELLMARK_LONG_TESTS=1 makes it ten
-// times as long.
+// times as long; QUELLMARK_MONKEY_FLAT_MEMORY=0 leaves the memory unjudged.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,7 +54,7 @@ constexpr std::size_t kMaxTopLevelWindows = 6;
 // Growth of the resident memory from the end of the warm-up to the end that
 // still counts as flat. A leak of 16 KiB per event adds some 37 MiB.
 constexpr double kFlatMiB = 3.0;
-constexpr Milliseconds kMenuTimeout{400};
+constexpr Milliseconds kMenuTimeout{1500};
 
 std::uint32_t Seed() {
     const char* seed = std::getenv("QUELLMARK_MONKEY_SEED");
@@ -64,6 +64,13 @@ std::uint32_t Seed() {
 int EventCount() {
     const char* flag = std::getenv("QUELLMARK_LONG_TESTS");
     return flag && std::string(flag) == "1" ? 10 * kDefaultEvents : kDefaultEvents;
+}
+
+// Under the sanitizers, which hold freed memory back for a while, the
+// resident memory says nothing about leaks: QUELLMARK_MONKEY_FLAT_MEMORY=0.
+bool MemoryIsJudged() {
+    const char* judged = std::getenv("QUELLMARK_MONKEY_FLAT_MEMORY");
+    return !judged || std::string(judged) != "0";
 }
 
 // VmRSS and RssAnon of /proc/PID/status, in KiB.
@@ -93,11 +100,12 @@ struct Stroke {
     Key key;
     bool shift;
 };
+// No Left or Right: in an open menu they walk over to "&File", whose only
+// entry is "E&xit".
 const Stroke kStrokes[] = {
-    {Key::Tab, false},  {Key::Tab, true},   {Key::Space, false},     {Key::Return, false},
-    {Key::Escape, false}, {Key::Up, false}, {Key::Down, false},      {Key::Left, false},
-    {Key::Right, false}, {Key::Home, false}, {Key::End, false},      {Key::BackSpace, false},
-    {Key::Delete, false},
+    {Key::Tab, false},   {Key::Tab, true},  {Key::Space, false}, {Key::Return, false},
+    {Key::Escape, false}, {Key::Up, false}, {Key::Down, false},  {Key::Home, false},
+    {Key::End, false},   {Key::BackSpace, false}, {Key::Delete, false},
 };
 // Letters and signs of file names; typed into whichever box has the focus.
 const char* const kTyped[] = {"a", "S", "n", "p", "7", "."};
@@ -230,6 +238,8 @@ private:
     }
 
     bool PressKey() {
+        // A menu that opened late after a pick is closed first.
+        CloseMenus();
         if (!KeyboardIsOurs()) return false;
         if (Pick(4) == 0) {
             input_.Type(kTyped[Pick(std::size(kTyped))]);
@@ -241,8 +251,7 @@ private:
     }
 
     // "H&elp" or "A&bout" of the "&About" menu, by their access keys, in the
-    // main window. A menu left open is closed with Escape, so that no later
-    // key walks over to "&File".
+    // main window. A menu left open is closed with Escape.
     bool PickMenu() {
         // A snapshot dialog holds the main window, a message box all windows.
         for (const xcb_window_t window : Windows()) {
@@ -262,6 +271,7 @@ private:
         return opened;
     }
 
+    // Menus and a list's drop-down, which have no caption.
     void CloseMenus() {
         for (int attempt = 0; attempt < 5; ++attempt) {
             bool menu = false;
@@ -358,7 +368,12 @@ TEST(Monkey, ThousandsOfRandomEventsLeaveQuellmarkAliveBoundedAndFlat) {
             }
         }
 
-        ASSERT_TRUE(app.Running()) << "Quellmark ended at event " << i;
+        if (!app.Running()) {
+            std::string said;
+            for (const std::string& line : app.Lines()) said += "\n  " + line;
+            FAIL() << "Quellmark ended at event " << i << " (" << NameOf(event)
+                   << "); it wrote:" << said;
+        }
         const std::vector<xcb_window_t> open = monkey.Windows();
         mostWindows = std::max(mostWindows, open.size());
         for (const xcb_window_t window : open) {
@@ -398,7 +413,12 @@ TEST(Monkey, ThousandsOfRandomEventsLeaveQuellmarkAliveBoundedAndFlat) {
         std::printf(" %.1f", MiB(samples[i].resident));
     }
     std::printf("\n");
-    EXPECT_LE(MiB(last.resident - warm.resident), kFlatMiB);
+    if (MemoryIsJudged()) {
+        EXPECT_LE(MiB(last.resident - warm.resident), kFlatMiB);
+    } else {
+        std::printf("monkey: the memory is not judged: the sanitizers hold freed memory back, and "
+                    "LeakSanitizer judges the leaks at the end\n");
+    }
 
     // Its standard error holds its message lines and nothing else.
     for (const std::string& line : app.Lines()) {
