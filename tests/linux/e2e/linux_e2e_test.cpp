@@ -351,19 +351,24 @@ TEST_F(SearchE2e, WindowsThatVanishMidSearchAreSkippedQuietly) {
         }
     });
     const std::string output = Session::ScratchFile("probe-search.txt");
-    unlink(output.c_str());
     constexpr int kSearches = 300;
-    const int status = RunToEnd({SessionOptions::Get().probe, "search", "Jedi Knight",
-                                 std::to_string(kSearches)},
-                                Milliseconds(120000), output);
+    // As many runs of searches as it takes the other client, which a busy
+    // machine slows, to make its windows meanwhile; bounded.
+    for (int run = 0; run < 10 && (run == 0 || made.load() <= 100); ++run) {
+        unlink(output.c_str());
+        const int status = RunToEnd({SessionOptions::Get().probe, "search", "Jedi Knight",
+                                     std::to_string(kSearches)},
+                                    Milliseconds(120000), output);
+        std::ifstream in(output);
+        const std::string text((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(text, "found " + std::to_string(sim->Window()) + " " +
+                            std::to_string(kSearches) + "\n");
+    }
     churning = false;
     churn.join();
-    std::ifstream in(output);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     unlink(output.c_str());
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(text,
-              "found " + std::to_string(sim->Window()) + " " + std::to_string(kSearches) + "\n");
     EXPECT_GT(made.load(), 100);
 }
 
