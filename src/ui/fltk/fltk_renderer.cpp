@@ -155,8 +155,9 @@ void FltkRenderer::ShowMessage(RenderedForm& owner, std::string_view prompt,
     message->labelfont(face);
     message->labelsize(size);
     message->labelcolor(FL_BLACK);
-    auto* ok = new MessageOkButton((width - buttonWidth) / 2, height - margin * 2 / 3 - buttonHeight,
-                                   buttonWidth, buttonHeight, "OK");
+    auto* ok = new MessageOkButton((width - buttonWidth) / 2,
+                                   height - margin * 2 / 3 - buttonHeight, buttonWidth,
+                                   buttonHeight, "OK");
     ok->labelfont(face);
     ok->labelsize(size);
     ok->callback(HideWindow);

@@ -162,8 +162,8 @@ void GameSimProcess::Press(const TestDisplay& display, XInput& input, Cheat chea
     const int y = origin.y + gamesim::kCheatButtonTop + gamesim::kCheatButtonHeight / 2;
     const xcb_window_t top = display.TopLevelAt(x, y);
     if (top != display.TopLevelOf(window_)) {
-        throw std::runtime_error("another window (" + std::to_string(top) + " \"" +
-                                 display.Caption(top) + "\") covers the simulator's cheat button at " + std::to_string(x) + "," + std::to_string(y) + " origin " + std::to_string(display.Origin(top).x) + "," + std::to_string(display.Origin(top).y) + " size " + std::to_string(display.Size(top).x) + "x" + std::to_string(display.Size(top).y));
+        throw std::runtime_error("another window (\"" + display.Caption(top) +
+                                 "\") covers the simulator's cheat button");
     }
     input.Click(x, y);
 }

@@ -402,7 +402,9 @@ TEST(Monkey, ThousandsOfRandomEventsLeaveQuellmarkAliveBoundedAndFlat) {
     }
     std::map<std::string, int> messages;
     for (const std::string& line : app.Lines()) ++messages[line.substr(0, 70)];
-    for (const auto& [text, count] : messages) std::printf("monkey: %4d x %s\n", count, text.c_str());
+    for (const auto& [text, count] : messages) {
+        std::printf("monkey: %4d x %s\n", count, text.c_str());
+    }
     std::printf("monkey: at most %zu top-level windows; resident memory %.1f MiB after the "
                 "warm-up, %.1f MiB at the end, %.1f MiB at most; anonymous %.1f and %.1f MiB\n",
                 mostWindows, MiB(warm.resident), MiB(last.resident), MiB(most),

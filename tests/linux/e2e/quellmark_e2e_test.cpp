@@ -226,7 +226,8 @@ TEST_P(VersionE2e, EveryOperationReachesTheSimulatorThroughTheWindow) {
         const char* button;
         int slot;
     };
-    for (const Rename rename : {Rename{"Command2", 5}, Rename{"Command3", 2}, Rename{"Command8", 8}}) {
+    for (const Rename rename :
+         {Rename{"Command2", 5}, Rename{"Command3", 2}, Rename{"Command8", 8}}) {
         SCOPED_TRACE(rename.button);
         const std::uint32_t slot = sim.NameSlotAddress(rename.slot);
         Bytes expected = sim.Memory().Read(slot, 68);
@@ -338,11 +339,14 @@ Bytes SnapshotFileOf(const Bytes& records, const std::string& name21, BlockOrder
     return file;
 }
 
-TEST_F(QuellmarkE2e, ASnapshotSavedHereLoadsInTheWindowsBuildAndBackByteForByte) {
+class SnapshotFileE2e : public QuellmarkE2e, public ::testing::WithParamInterface<GameVersion> {};
+
+TEST_P(SnapshotFileE2e, ASnapshotSavedHereLoadsInTheWindowsBuildAndBackByteForByte) {
     if (SessionOptions::Get().quellmarkExe.empty()) GTEST_SKIP() << "no --quellmark-exe PATH";
     constexpr std::int32_t kSectors = 33;
+    const std::string option = OptionOf(GetParam());
     const GameSimProcess sim = StartSimulator(
-        {.version = GameVersion::JkV101, .level = "ice_station.jkl", .sectors = kSectors, .seed = 5});
+        {.version = GetParam(), .level = "ice_station.jkl", .sectors = kSectors, .seed = 5});
     const std::string folder = Folder("snapshots");
     const Bytes clean = SectorRecords(sim);
     auto tamper = [&] {
@@ -354,11 +358,12 @@ TEST_F(QuellmarkE2e, ASnapshotSavedHereLoadsInTheWindowsBuildAndBackByteForByte)
     // Taken and saved by the native program.
     {
         QuellmarkProgram app = QuellmarkProgram::Start(display, {.folder = folder});
-        app.Click(input, kMainForm, "Option2");
+        app.Click(input, kMainForm, option);
         app.TakeSnapshot(input);
         SaveAs(app, "linux");
         app.WaitForLines(1);
-        EXPECT_EQ(app.Lines().at(0), "Success: " + Upper(folder + "/linux.snp") + " Saved Successfully");
+        EXPECT_EQ(app.Lines().at(0),
+                  "Success: " + Upper(folder + "/linux.snp") + " Saved Successfully");
         app.AnswerMessage(input, "Success");
         app.WaitUntilGone(std::string(kSaveForm.caption));
         EXPECT_EQ(app.Close(), 0);
@@ -377,7 +382,7 @@ TEST_F(QuellmarkE2e, ASnapshotSavedHereLoadsInTheWindowsBuildAndBackByteForByte)
         QuellmarkProgram app = QuellmarkProgram::Start(
             display, {.folder = folder, .program = SessionOptions::Get().quellmarkExe,
                       .logName = "quellmark-exe.log"});
-        app.Click(input, kMainForm, "Option2");
+        app.Click(input, kMainForm, option);
         LoadFirstFile(app);
         app.AnswerMessage(input, "Success");
         app.WaitUntilGone(std::string(kLoadForm.caption));
@@ -397,7 +402,7 @@ TEST_F(QuellmarkE2e, ASnapshotSavedHereLoadsInTheWindowsBuildAndBackByteForByte)
     fs::rename(folder + "/linux.snp", folder + "/linux.kept");
     {
         QuellmarkProgram app = QuellmarkProgram::Start(display, {.folder = folder});
-        app.Click(input, kMainForm, "Option2");
+        app.Click(input, kMainForm, option);
         LoadFirstFile(app);
         app.WaitForLines(1);
         EXPECT_EQ(app.Lines().at(0),
@@ -411,13 +416,19 @@ TEST_F(QuellmarkE2e, ASnapshotSavedHereLoadsInTheWindowsBuildAndBackByteForByte)
         EXPECT_EQ(RestoredBytes(SectorRecords(sim)), RestoredBytes(clean));
         SaveAs(app, "back");
         app.WaitForLines(3);
-        EXPECT_EQ(app.Lines().at(2), "Success: " + Upper(folder + "/back.snp") + " Saved Successfully");
+        EXPECT_EQ(app.Lines().at(2),
+                  "Success: " + Upper(folder + "/back.snp") + " Saved Successfully");
         app.AnswerMessage(input, "Success");
         EXPECT_EQ(app.Lines().size(), 3u);
         EXPECT_EQ(app.Close(), 0);
     }
     EXPECT_EQ(ReadFile(folder + "/back.snp"), saved);
 }
+
+INSTANTIATE_TEST_SUITE_P(Versions, SnapshotFileE2e,
+                         ::testing::Values(GameVersion::JkV100, GameVersion::JkV101,
+                                           GameVersion::Mots),
+                         VersionName);
 
 // ---------------------------------------------------------------------------
 

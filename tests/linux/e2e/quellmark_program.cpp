@@ -19,7 +19,8 @@ constexpr Milliseconds kMessageTimeout{20000};
 constexpr int kWineDpi = 96;
 
 bool EndsWith(const std::string& text, std::string_view end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 }  // namespace
@@ -60,7 +61,7 @@ QuellmarkProgram QuellmarkProgram::Start(const TestDisplay& display, const Quell
         },
         kWindowTimeout);
     if (!up) throw std::runtime_error("Quellmark's main window did not show");
-    display.WaitUntilListed(main);
+    display.WaitUntilPlaced(main);
     return QuellmarkProgram(display, std::move(process), main, log,
                             underWine ? kWineDpi : display.Dpi());
 }
@@ -74,6 +75,7 @@ xcb_window_t QuellmarkProgram::WaitForWindow(const std::string& caption) const {
     if (!WaitUntil([&] { return (window = Window(caption)) != 0; }, kWindowTimeout)) {
         throw std::runtime_error("no window \"" + caption + "\" showed");
     }
+    if (placed_.insert(window).second) display_->WaitUntilPlaced(window);
     return window;
 }
 
@@ -141,7 +143,7 @@ void QuellmarkProgram::TakeSnapshot(XInput& input) const {
 }
 
 void QuellmarkProgram::GiveKeyboardTo(XInput& input, xcb_window_t window) const {
-    display_->WaitUntilListed(window);
+    display_->WaitUntilPlaced(window);
     // Without a manager, and where Wine leaves the focus be, the keyboard
     // goes to the window under the pointer.
     if (display_->FocusFollowsPointer()) {

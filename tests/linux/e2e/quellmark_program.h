@@ -9,6 +9,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -87,6 +88,7 @@ private:
     xcb_window_t main_ = 0;
     std::string log_;
     int dpi_ = 96;
+    mutable std::set<xcb_window_t> placed_;  // windows seen to stay where they are
 };
 
 }  // namespace quellmark::linuxtest

@@ -119,8 +119,9 @@ xcb_window_t TestDisplay::TopLevelAt(int x, int y) const {
             xcb_get_geometry_reply(Connection(), xcb_get_geometry(Connection(), *child), nullptr));
         if (!geometry) continue;
         const int border = geometry->border_width;
-        if (x >= geometry->x && y >= geometry->y && x < geometry->x + geometry->width + 2 * border &&
-            y < geometry->y + geometry->height + 2 * border) {
+        const int right = geometry->x + geometry->width + 2 * border;
+        const int bottom = geometry->y + geometry->height + 2 * border;
+        if (x >= geometry->x && y >= geometry->y && x < right && y < bottom) {
             return *child;
         }
     }
@@ -158,7 +159,8 @@ std::vector<xcb_window_t> TestDisplay::WindowsOfClient(std::uint32_t processId) 
         Connection(), xcb_res_query_client_ids(Connection(), 1, &spec), nullptr));
     if (!ids) return {};
     std::vector<std::uint32_t> bases;
-    for (xcb_res_client_id_value_iterator_t value = xcb_res_query_client_ids_ids_iterator(ids.get());
+    for (xcb_res_client_id_value_iterator_t value =
+             xcb_res_query_client_ids_ids_iterator(ids.get());
          value.rem > 0; xcb_res_client_id_value_next(&value)) {
         if (xcb_res_client_id_value_value_length(value.data) >= 1 &&
             xcb_res_client_id_value_value(value.data)[0] == processId) {
@@ -362,6 +364,22 @@ void TestDisplay::Raise(xcb_window_t window) const {
         if (WaitUntil([&] { return OnTop(window); }, Milliseconds(500))) return;
     }
     throw std::runtime_error("a window did not come to the top");
+}
+
+void TestDisplay::WaitUntilPlaced(xcb_window_t window) const {
+    WaitUntilListed(window);
+    using Clock = std::chrono::steady_clock;
+    Point last = Origin(window);
+    Clock::time_point steadySince = Clock::now();
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < end && Clock::now() - steadySince < Milliseconds(150)) {
+        std::this_thread::sleep_for(Milliseconds(20));
+        const Point now = Origin(window);
+        if (now.x != last.x || now.y != last.y) {
+            last = now;
+            steadySince = Clock::now();
+        }
+    }
 }
 
 void TestDisplay::WaitUntilSettled() const {

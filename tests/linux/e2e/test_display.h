@@ -80,6 +80,10 @@ public:
     // Waits until a manager, if one runs, has taken the window into its list
     // (unless the window bypasses managers).
     void WaitUntilListed(xcb_window_t window) const;
+    // Waits until a manager, if one runs, has taken the window into its list
+    // and the window has stayed where it is for 150 ms: a manager frames and
+    // places a window a moment after it is shown.
+    void WaitUntilPlaced(xcb_window_t window) const;
     // Waits until the root's children and the manager's list have stayed as
     // they are for 300 ms: a manager makes and drops frames, and Wine its
     // helper windows, a moment after windows come or go.
