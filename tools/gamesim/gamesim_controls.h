@@ -32,6 +32,14 @@ enum ControlId : int {
 // Sector number, ambient light, extra light, tint red, green, blue, flags.
 inline constexpr int kSectorColumns = 7;
 
+// The cheat buttons lie in one row, in the order of their ids, at these
+// places of the window's client area in pixels.
+inline constexpr int kCheatButtonLeft = 20;
+inline constexpr int kCheatButtonPitch = 106;
+inline constexpr int kCheatButtonTop = 384;
+inline constexpr int kCheatButtonWidth = 100;
+inline constexpr int kCheatButtonHeight = 24;
+
 inline constexpr char kFloodCaption[] = "Flood";
 inline constexpr char kDiscoCaption[] = "Disco";
 inline constexpr char kGravityCaption[] = "Gravity";

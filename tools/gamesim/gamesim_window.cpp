@@ -188,7 +188,8 @@ void GameSimWindow::CreateControls() {
     AddControl(L"Button", kGroup, -1, L"Play the cheater", 8, 364, 544, 112);
     for (int i = 0; i < static_cast<int>(std::size(kCheatButtons)); ++i) {
         AddControl(L"Button", kButton, kCheatButtons[i].id, Widen(kCheatButtons[i].caption),
-                   20 + 106 * i, 384, 100, 24);
+                   kCheatButtonLeft + kCheatButtonPitch * i, kCheatButtonTop, kCheatButtonWidth,
+                   kCheatButtonHeight);
     }
     AddControl(L"ListBox", kList, kCheatLogId, L"", 20, 414, 524, 54);
 

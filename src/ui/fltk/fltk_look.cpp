@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <string>
 
 #include "ui/forms.h"
 
@@ -35,14 +37,17 @@ bool Installed(std::string_view family) {
     return found;
 }
 
+// FLTK keeps the very pointer that names a slot's font, and reads the old
+// one when the slot is named again: every name given lives for the run.
+const char* KeptName(std::string name) {
+    static std::set<std::string> names;
+    return names.insert(std::move(name)).first->c_str();
+}
+
 // FLTK names an Xft face by its family with one leading letter for the style.
 void UseFace(std::string_view face) {
-    static std::string regular;
-    static std::string bold;
-    regular = " " + std::string(face);
-    bold = "B" + std::string(face);
-    Fl::set_font(kRegularSlot, regular.c_str());
-    Fl::set_font(kBoldSlot, bold.c_str());
+    Fl::set_font(kRegularSlot, KeptName(" " + std::string(face)));
+    Fl::set_font(kBoldSlot, KeptName("B" + std::string(face)));
 }
 
 Fl_Fontsize SizeAt(const FontStyle& style, int dpi) {

@@ -2,7 +2,7 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
-#include <FL/Fl_Return_Button.H>
+#include <FL/Fl_Button.H>
 #include <FL/fl_draw.H>
 
 #include <algorithm>
@@ -55,6 +55,24 @@ private:
     std::string text_;
 };
 
+// A message box's OK: Enter presses it wherever the focus is, as in Windows'
+// box, which shows no return arrow on it as FLTK's Fl_Return_Button does.
+class MessageOkButton final : public Fl_Button {
+public:
+    using Fl_Button::Fl_Button;
+
+    int handle(int event) override {
+        if (event == FL_SHORTCUT &&
+            (Fl::event_key() == FL_Enter || Fl::event_key() == FL_KP_Enter)) {
+            // Shown pressed for a moment, as a click shows it.
+            simulate_key_action();
+            do_callback();
+            return 1;
+        }
+        return Fl_Button::handle(event);
+    }
+};
+
 void HideWindow(Fl_Widget* widget, void*) {
     Fl_Window* window = widget->as_window() ? widget->as_window() : widget->window();
     if (window) window->hide();
@@ -73,6 +91,7 @@ FltkRenderer::FltkRenderer(std::span<const IconImage> icons, int dpi, std::FILE*
     // As wide as Windows' scroll bars: 17 pixels at 96 dpi.
     Fl::scrollbar_size((17 * look_.Dpi() + 48) / 96);
     Fl::event_dispatch(Dispatch);
+    IgnoreErrorsOfGoneWindows();
     gRenderer = this;
 }
 
@@ -136,8 +155,9 @@ void FltkRenderer::ShowMessage(RenderedForm& owner, std::string_view prompt,
     message->labelfont(face);
     message->labelsize(size);
     message->labelcolor(FL_BLACK);
-    auto* ok = new Fl_Return_Button((width - buttonWidth) / 2, height - margin * 2 / 3 - buttonHeight,
-                                    buttonWidth, buttonHeight, "OK");
+    auto* ok = new MessageOkButton((width - buttonWidth) / 2,
+                                   height - margin * 2 / 3 - buttonHeight, buttonWidth,
+                                   buttonHeight, "OK");
     ok->labelfont(face);
     ok->labelsize(size);
     ok->callback(HideWindow);
@@ -157,7 +177,9 @@ void FltkRenderer::ShowMessage(RenderedForm& owner, std::string_view prompt,
     SkipTaskList(&box);
     ActivateWindow(&box);
     ok->take_focus();
-    while (box.shown()) Fl::wait();
+    // Bounded, so that a box hidden from a loop nested in this one (a timer's)
+    // ends this one too, though no event follows.
+    while (box.shown()) Fl::wait(0.25);
     if (ownerWindow && ownerWindow->shown()) ActivateWindow(ownerWindow);
 }
 

@@ -3,11 +3,37 @@
 #include <FL/Fl.H>
 #include <FL/x.H>
 #include <X11/Xatom.h>
+#include <X11/Xproto.h>
 
 namespace quellmark {
 namespace {
 
 Atom Intern(const char* name) { return XInternAtom(fl_display, name, False); }
+
+XErrorHandler gFltkErrorHandler = nullptr;
+
+int IgnoreGoneWindows(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow && error->request_code == X_GetProperty) return 0;
+    return gFltkErrorHandler ? gFltkErrorHandler(display, error) : 0;
+}
+
+// The window that `window`'s _NET_SUPPORTING_WM_CHECK names, or None.
+Window CheckWindowOf(Window window) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const int status =
+        XGetWindowProperty(fl_display, window, Intern("_NET_SUPPORTING_WM_CHECK"), 0, 1, False,
+                           XA_WINDOW, &type, &format, &count, &after, &data);
+    Window named = None;
+    if (status == Success && type == XA_WINDOW && format == 32 && count == 1 && data) {
+        named = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
+    }
+    if (data) XFree(data);
+    return named;
+}
 
 // A client message to the root window, as EWMH asks for a change to a mapped
 // window.
@@ -26,19 +52,18 @@ void SendToWindowManager(Window window, const char* type, long a, long b, long c
 
 }  // namespace
 
-bool WindowManagerRunning() {
+void IgnoreErrorsOfGoneWindows() {
     fl_open_display();
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    const int status = XGetWindowProperty(
-        fl_display, RootWindow(fl_display, fl_screen), Intern("_NET_SUPPORTING_WM_CHECK"), 0, 1,
-        False, XA_WINDOW, &type, &format, &count, &after, &data);
-    const bool running = status == Success && type == XA_WINDOW && count == 1;
-    if (data) XFree(data);
-    return running;
+    const XErrorHandler previous = XSetErrorHandler(IgnoreGoneWindows);
+    if (previous != IgnoreGoneWindows) gFltkErrorHandler = previous;
+}
+
+bool WindowManagerRunning() {
+    IgnoreErrorsOfGoneWindows();
+    // A manager that has quit may leave its check window named on the root;
+    // a running manager's check window names itself.
+    const Window check = CheckWindowOf(RootWindow(fl_display, fl_screen));
+    return check != None && CheckWindowOf(check) == check;
 }
 
 void ActivateWindow(Fl_Window* window) {

@@ -7,6 +7,12 @@
 
 namespace quellmark {
 
+// Drops the errors about windows of other clients that were gone when asked
+// about, which are no faults: the check window of a window manager that has
+// quit, left named on the root, say, which FLTK asks after too. Every other
+// error goes to FLTK's handler, which writes it to standard error.
+void IgnoreErrorsOfGoneWindows();
+
 // Whether an EWMH window manager runs on the display.
 bool WindowManagerRunning();
 

@@ -11,7 +11,8 @@
 namespace quellmark::linuxtest {
 
 ChildProcess ChildProcess::Start(const std::vector<std::string>& arguments,
-                                 const std::string& outputFile, bool inputPipe) {
+                                 const std::string& outputFile, bool inputPipe,
+                                 const std::string& workingDirectory) {
     std::vector<char*> argv;
     for (const std::string& argument : arguments) {
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -26,6 +27,7 @@ ChildProcess ChildProcess::Start(const std::vector<std::string>& arguments,
         const int input = inputPipe ? pipeFds[0] : open("/dev/null", O_RDONLY);
         const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (input < 0 || out < 0) _exit(126);
+        if (!workingDirectory.empty() && chdir(workingDirectory.c_str()) != 0) _exit(126);
         dup2(input, 0);
         dup2(out, 1);
         dup2(out, 2);

@@ -19,9 +19,11 @@ public:
     ChildProcess() = default;
     // Starts `arguments[0]` (looked up in PATH) with standard input from
     // /dev/null, or from a pipe this object holds if `inputPipe`, and its
-    // output into `outputFile`, made anew (empty: /dev/null). Throws on failure.
+    // output into `outputFile`, made anew (empty: /dev/null), in
+    // `workingDirectory` (empty: the test's). Throws on failure.
     static ChildProcess Start(const std::vector<std::string>& arguments,
-                              const std::string& outputFile = {}, bool inputPipe = false);
+                              const std::string& outputFile = {}, bool inputPipe = false,
+                              const std::string& workingDirectory = {});
     ~ChildProcess();
     ChildProcess(ChildProcess&& other) noexcept;
     ChildProcess& operator=(ChildProcess&& other) noexcept;

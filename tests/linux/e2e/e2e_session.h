@@ -15,6 +15,8 @@ namespace quellmark::linuxtest {
 struct SessionOptions {
     std::string windowManager = "none";
     std::string probe;
+    std::string quellmark;     // the native program
+    std::string quellmarkExe;  // the Windows build, run under Wine
     static SessionOptions& Get();
 };
 

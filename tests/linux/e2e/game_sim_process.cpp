@@ -6,9 +6,12 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "game_layout.h"
+#include "gamesim_controls.h"
 #include "platform/linux/unique_fd.h"
+#include "x_input.h"
 
 namespace quellmark::linuxtest {
 namespace {
@@ -16,15 +19,6 @@ namespace {
 std::string& SimPath() {
     static std::string path;
     return path;
-}
-
-const char* VersionArgument(GameVersion version) {
-    switch (version) {
-        case GameVersion::JkV100: return "jk100";
-        case GameVersion::JkV101: return "jk101";
-        case GameVersion::Mots: break;
-    }
-    return "mots";
 }
 
 UniqueFd OpenMemory(std::uint32_t processId) {
@@ -83,8 +77,9 @@ GameSimProcess::GameSimProcess(GameSimSettings settings, ChildProcess process, x
 
 GameSimProcess GameSimProcess::Start(const TestDisplay& display, const GameSimSettings& settings) {
     if (SimPath().empty()) throw std::runtime_error("no --gamesim PATH given");
+    const gamesim::SimulatedVersion& version = gamesim::SimulatedVersionOf(settings.version);
     std::vector<std::string> arguments = {"wine",      SimPath(),
-                                          "--version", VersionArgument(settings.version),
+                                          "--version", std::string(version.argument),
                                           "--level",   settings.level,
                                           "--sectors", std::to_string(settings.sectors),
                                           "--seed",    std::to_string(settings.seed)};
@@ -96,7 +91,7 @@ GameSimProcess GameSimProcess::Start(const TestDisplay& display, const GameSimSe
     // `wine` becomes the Windows process itself, so the id is the game's.
     const std::uint32_t id = process.Id();
     const ProcessBytes memory(id);
-    const std::string caption(ProfileFor(settings.version).windowTitle);
+    const std::string caption(version.windowTitle);
     xcb_window_t window = 0;
     const bool up = WaitUntil(
         [&] {
@@ -106,7 +101,7 @@ GameSimProcess GameSimProcess::Start(const TestDisplay& display, const GameSimSe
             }
             if (window == 0) return false;
             try {
-                return memory.ReadWord(ProfileFor(settings.version).levelPointerAddress) != 0;
+                return memory.ReadWord(version.levelPointerAddress) != 0;
             } catch (const std::runtime_error&) {
                 return false;
             }
@@ -118,7 +113,16 @@ GameSimProcess GameSimProcess::Start(const TestDisplay& display, const GameSimSe
 }
 
 std::uint32_t GameSimProcess::LevelRecordAddress() const {
-    return memory_.ReadWord(Profile().levelPointerAddress);
+    return memory_.ReadWord(Version().levelPointerAddress);
+}
+
+std::int32_t GameSimProcess::SectorCount() const {
+    return static_cast<std::int32_t>(
+        memory_.ReadWord(LevelRecordAddress() + gamesim::kLevelSectorCountOffset));
+}
+
+std::uint32_t GameSimProcess::PlayerRecordAddress() const {
+    return memory_.ReadWord(Version().playerPointerAddress);
 }
 
 std::uint32_t GameSimProcess::SectorAddress(std::int32_t index) const {
@@ -127,7 +131,41 @@ std::uint32_t GameSimProcess::SectorAddress(std::int32_t index) const {
 }
 
 std::uint32_t GameSimProcess::NameSlotAddress(int slot) const {
-    return gamesim::NameSlotAddress(Profile().nameTableAddress, slot);
+    return gamesim::NameSlotAddress(Version().nameTableAddress, slot);
+}
+
+void GameSimProcess::MoveTo(const TestDisplay& display, int x, int y) const {
+    const std::uint32_t place[] = {static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y)};
+    auto there = [&] {
+        const TestDisplay::Point at = display.Origin(window_);
+        return at.x == x && at.y == y;
+    };
+    // A window just shown may still be put back where Wine placed it, so the
+    // move is made again until the window stays.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        xcb_configure_window(display.Connection(), window_,
+                             XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, place);
+        display.Sync();
+        if (WaitUntil(there, Milliseconds(2000))) {
+            std::this_thread::sleep_for(Milliseconds(300));
+            if (there()) return;
+        }
+    }
+    throw std::runtime_error("the simulator's window did not stay where it was moved");
+}
+
+void GameSimProcess::Press(const TestDisplay& display, XInput& input, Cheat cheat) const {
+    const int index = static_cast<int>(cheat);
+    const TestDisplay::Point origin = display.Origin(window_);
+    const int x = origin.x + gamesim::kCheatButtonLeft + gamesim::kCheatButtonPitch * index +
+                  gamesim::kCheatButtonWidth / 2;
+    const int y = origin.y + gamesim::kCheatButtonTop + gamesim::kCheatButtonHeight / 2;
+    const xcb_window_t top = display.TopLevelAt(x, y);
+    if (top != display.TopLevelOf(window_)) {
+        throw std::runtime_error("another window (\"" + display.Caption(top) +
+                                 "\") covers the simulator's cheat button");
+    }
+    input.Click(x, y);
 }
 
 void GameSimProcess::Quit(const TestDisplay& display) {

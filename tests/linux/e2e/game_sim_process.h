@@ -10,10 +10,12 @@
 #include <vector>
 
 #include "child_process.h"
-#include "game/game_profile.h"
+#include "game_versions.h"
 #include "test_display.h"
 
 namespace quellmark::linuxtest {
+
+class XInput;
 
 // Another process's memory as the test sees it.
 class ProcessBytes {
@@ -38,6 +40,9 @@ struct GameSimSettings {
     std::vector<std::string> players;  // "SLOT=NAME"
 };
 
+// The simulator's cheat buttons, in the order of its row of buttons.
+enum class Cheat { Flood, Disco, Gravity, HighAsciiName, ChangeLevel };
+
 class GameSimProcess {
 public:
     // Starts `wine PATH ...` and waits until its window is up and its memory
@@ -45,14 +50,28 @@ public:
     static GameSimProcess Start(const TestDisplay& display, const GameSimSettings& settings = {});
     static void SetPath(std::string path);
 
-    const GameProfile& Profile() const { return ProfileFor(settings_.version); }
+    // The caption and fixed addresses of the simulated version, from the
+    // simulator's own table, not from Quellmark's profiles.
+    const gamesim::SimulatedVersion& Version() const {
+        return gamesim::SimulatedVersionOf(settings_.version);
+    }
     std::uint32_t Id() const { return process_.Id(); }
+    bool Running() { return process_.Running(); }
     xcb_window_t Window() const { return window_; }
     const ProcessBytes& Memory() const { return memory_; }
 
     std::uint32_t LevelRecordAddress() const;
+    std::int32_t SectorCount() const;
     std::uint32_t SectorAddress(std::int32_t index) const;
+    std::uint32_t PlayerRecordAddress() const;
     std::uint32_t NameSlotAddress(int slot) const;
+
+    // Moves the window's client area to that point of the screen and waits
+    // until it is there.
+    void MoveTo(const TestDisplay& display, int x, int y) const;
+    // Clicks the cheat's button with the mouse; the caller sees the effect
+    // in the game's memory. Throws if another window covers the button.
+    void Press(const TestDisplay& display, XInput& input, Cheat cheat) const;
 
     // Closes the window as a user would, waits for the process to end and
     // for the server to have destroyed its windows.

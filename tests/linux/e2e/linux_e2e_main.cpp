@@ -1,8 +1,10 @@
-// The Linux platform's end-to-end tests: GoogleTest's main after the
-// program's own arguments,
+// The Linux end-to-end tests' main: GoogleTest's after the program's own
+// arguments,
 //   --window-manager openbox|none   run the tests with openbox on the display, or without any
 //   --gamesim PATH                  the Windows build's gamesim.exe
 //   --probe PATH                    linux_platform_probe
+//   --quellmark PATH                the native program
+//   --quellmark-exe PATH            the Windows build's quellmark.exe
 // on the display and in the Wine prefix that tests/harness/wine-env gives.
 #include <gtest/gtest.h>
 
@@ -25,6 +27,10 @@ int main(int argc, char** argv) {
             quellmark::linuxtest::GameSimProcess::SetPath(value);
         } else if (flag == "--probe") {
             options.probe = value;
+        } else if (flag == "--quellmark") {
+            options.quellmark = value;
+        } else if (flag == "--quellmark-exe") {
+            options.quellmarkExe = value;
         } else {
             std::fprintf(stderr, "linux_e2e_tests: unknown argument %s\n", argv[i]);
             return 2;

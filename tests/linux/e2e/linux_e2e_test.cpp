@@ -92,11 +92,11 @@ TEST_P(GameWindowE2e, FoundWithItsProcessAndReachedThroughGameAccess) {
     const GameSimProcess sim = GameSimProcess::Start(
         display, {.version = GetParam(), .level = "ice_station.jkl", .sectors = 37, .seed = 7,
                   .players = {"3=ABCDEFGHIJKLMNOPQRST"}});
-    const GameProfile& profile = sim.Profile();
+    const gamesim::SimulatedVersion& simulated = sim.Version();
     const std::string otherCaption =
         GetParam() == GameVersion::Mots ? "Jedi Knight" : "Mysteries of the Sith";
     LinuxPlatform platform;
-    EXPECT_EQ(platform.FindGameWindow(profile.windowTitle), sim.Window());
+    EXPECT_EQ(platform.FindGameWindow(simulated.windowTitle), sim.Window());
     EXPECT_EQ(platform.ProcessIdOfWindow(sim.Window()), sim.Id());
     EXPECT_EQ(platform.FindGameWindow(otherCaption), 0u);
     // Asked of the server on its own, for a window the latest search did not give.
@@ -106,7 +106,7 @@ TEST_P(GameWindowE2e, FoundWithItsProcessAndReachedThroughGameAccess) {
     SelectVersion(game, GetParam());
     const std::uint32_t level = sim.LevelRecordAddress();
     ASSERT_NE(level, 0u);
-    EXPECT_EQ(static_cast<std::uint32_t>(game.ReadGameLong(profile.levelPointerAddress)), level);
+    EXPECT_EQ(static_cast<std::uint32_t>(game.ReadGameLong(simulated.levelPointerAddress)), level);
     EXPECT_EQ(game.ReadGameLong(level + kLevelSectorCountOffset), 37);
     EXPECT_EQ(Bits(game.ReadGameSingle(level + kLevelGravityOffset)), Bits(4.0f));
     EXPECT_EQ(game.ReadGameAnsiText(level + kLevelNameOffset, 20),
@@ -146,7 +146,7 @@ TEST_P(GameWindowE2e, FoundWithItsProcessAndReachedThroughGameAccess) {
     }
 
     // The patch's 24 bytes, one cycle each, into the executable read-only page.
-    const std::uint32_t code = profile.noFadePatchAddress;
+    const std::uint32_t code = simulated.noFadePatchAddress;
     ASSERT_EQ(sim.Memory().Protection(code), "r-xp");
     std::vector<std::uint8_t> expected = sim.Memory().Read(code - kMargin, kCodeSize + 2 * kMargin);
     for (std::uint32_t i = 0; i < kCodeSize; ++i) {

@@ -1,6 +1,9 @@
 #include "test_display.h"
 
+#include <xcb/res.h>
+
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -66,6 +69,173 @@ xcb_atom_t TestDisplay::Atom(const std::string& name) const {
         nullptr));
     if (!reply) throw std::runtime_error("no atom " + name);
     return reply->atom;
+}
+
+int TestDisplay::Dpi() const {
+    const xcb_screen_t* screen = nullptr;
+    for (xcb_screen_iterator_t roots = xcb_setup_roots_iterator(xcb_get_setup(Connection()));
+         roots.rem > 0; xcb_screen_next(&roots)) {
+        if (roots.data->root == root_) screen = roots.data;
+    }
+    if (!screen || screen->height_in_millimeters == 0) return 96;
+    return static_cast<int>(std::lround(screen->height_in_pixels * 25.4 /
+                                        screen->height_in_millimeters));
+}
+
+TestDisplay::Point TestDisplay::Origin(xcb_window_t window) const {
+    XcbReply<xcb_translate_coordinates_reply_t> reply(xcb_translate_coordinates_reply(
+        Connection(), xcb_translate_coordinates(Connection(), window, root_, 0, 0), nullptr));
+    if (!reply) throw std::runtime_error("a window has gone");
+    return {reply->dst_x, reply->dst_y};
+}
+
+TestDisplay::Point TestDisplay::Size(xcb_window_t window) const {
+    XcbReply<xcb_get_geometry_reply_t> reply(
+        xcb_get_geometry_reply(Connection(), xcb_get_geometry(Connection(), window), nullptr));
+    if (!reply) throw std::runtime_error("a window has gone");
+    return {reply->width, reply->height};
+}
+
+xcb_window_t TestDisplay::TopLevelOf(xcb_window_t window) const {
+    for (;;) {
+        XcbReply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(Connection(), xcb_query_tree(Connection(), window), nullptr));
+        if (!tree) return 0;
+        if (tree->parent == root_ || tree->parent == XCB_NONE) return window;
+        window = tree->parent;
+    }
+}
+
+xcb_window_t TestDisplay::TopLevelAt(int x, int y) const {
+    const std::vector<xcb_window_t> children = RootChildren();
+    for (auto child = children.rbegin(); child != children.rend(); ++child) {
+        XcbReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+            Connection(), xcb_get_window_attributes(Connection(), *child), nullptr));
+        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE ||
+            attributes->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT) {
+            continue;
+        }
+        XcbReply<xcb_get_geometry_reply_t> geometry(
+            xcb_get_geometry_reply(Connection(), xcb_get_geometry(Connection(), *child), nullptr));
+        if (!geometry) continue;
+        const int border = geometry->border_width;
+        const int right = geometry->x + geometry->width + 2 * border;
+        const int bottom = geometry->y + geometry->height + 2 * border;
+        if (x >= geometry->x && y >= geometry->y && x < right && y < bottom) {
+            return *child;
+        }
+    }
+    return 0;
+}
+
+std::vector<xcb_window_t> TestDisplay::WindowsOfProcess(std::uint32_t processId) const {
+    const xcb_atom_t pidAtom = Atom("_NET_WM_PID");
+    std::vector<xcb_window_t> found;
+    std::function<void(xcb_window_t, int)> visit = [&](xcb_window_t parent, int depth) {
+        XcbReply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(Connection(), xcb_query_tree(Connection(), parent), nullptr));
+        if (!tree) return;
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        const std::vector<xcb_window_t> list(children,
+                                             children + xcb_query_tree_children_length(tree.get()));
+        for (const xcb_window_t child : list) {
+            XcbReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+                Connection(), xcb_get_window_attributes(Connection(), child), nullptr));
+            if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
+            if (Property32(child, pidAtom) == processId) {
+                found.push_back(child);
+            } else if (depth < 3) {
+                visit(child, depth + 1);
+            }
+        }
+    };
+    visit(root_, 1);
+    return found;
+}
+
+std::vector<xcb_window_t> TestDisplay::WindowsOfClient(std::uint32_t processId) const {
+    const xcb_res_client_id_spec_t spec{0, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    XcbReply<xcb_res_query_client_ids_reply_t> ids(xcb_res_query_client_ids_reply(
+        Connection(), xcb_res_query_client_ids(Connection(), 1, &spec), nullptr));
+    if (!ids) return {};
+    std::vector<std::uint32_t> bases;
+    for (xcb_res_client_id_value_iterator_t value =
+             xcb_res_query_client_ids_ids_iterator(ids.get());
+         value.rem > 0; xcb_res_client_id_value_next(&value)) {
+        if (xcb_res_client_id_value_value_length(value.data) >= 1 &&
+            xcb_res_client_id_value_value(value.data)[0] == processId) {
+            bases.push_back(value.data->spec.client);
+        }
+    }
+    const std::uint32_t mask = xcb_get_setup(Connection())->resource_id_mask;
+    std::vector<xcb_window_t> found;
+    std::function<void(xcb_window_t, int)> visit = [&](xcb_window_t parent, int depth) {
+        XcbReply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(Connection(), xcb_query_tree(Connection(), parent), nullptr));
+        if (!tree) return;
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        const std::vector<xcb_window_t> list(children,
+                                             children + xcb_query_tree_children_length(tree.get()));
+        for (const xcb_window_t child : list) {
+            XcbReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+                Connection(), xcb_get_window_attributes(Connection(), child), nullptr));
+            if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
+            if (std::find(bases.begin(), bases.end(), child & ~mask) != bases.end()) {
+                found.push_back(child);
+            } else if (depth < 2) {
+                visit(child, depth + 1);  // a manager's frame
+            }
+        }
+    };
+    visit(root_, 1);
+    return found;
+}
+
+xcb_window_t TestDisplay::WindowOfProcess(std::uint32_t processId,
+                                          const std::string& caption) const {
+    for (const xcb_window_t window : WindowsOfProcess(processId)) {
+        if (Caption(window) == caption) return window;
+    }
+    return 0;
+}
+
+bool TestDisplay::FocusFollowsPointer() const {
+    XcbReply<xcb_get_input_focus_reply_t> focus(
+        xcb_get_input_focus_reply(Connection(), xcb_get_input_focus(Connection()), nullptr));
+    return focus && (focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT || focus->focus == root_);
+}
+
+bool TestDisplay::FocusIn(xcb_window_t window) const {
+    if (!FocusFollowsPointer()) return FocusSetIn(window);
+    XcbReply<xcb_query_pointer_reply_t> pointer(
+        xcb_query_pointer_reply(Connection(), xcb_query_pointer(Connection(), root_), nullptr));
+    return pointer && pointer->child != XCB_NONE && pointer->child == TopLevelOf(window);
+}
+
+bool TestDisplay::FocusSetIn(xcb_window_t window) const {
+    XcbReply<xcb_get_input_focus_reply_t> focus(
+        xcb_get_input_focus_reply(Connection(), xcb_get_input_focus(Connection()), nullptr));
+    if (!focus) return false;
+    for (xcb_window_t at = focus->focus; at > XCB_INPUT_FOCUS_POINTER_ROOT && at != root_;) {
+        if (at == window) return true;
+        XcbReply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(Connection(), xcb_query_tree(Connection(), at), nullptr));
+        if (!tree) return false;
+        at = tree->parent;
+    }
+    return false;
+}
+
+std::vector<std::uint8_t> TestDisplay::Pixels(int x, int y, int width, int height) const {
+    XcbReply<xcb_get_image_reply_t> image(xcb_get_image_reply(
+        Connection(),
+        xcb_get_image(Connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, root_, static_cast<std::int16_t>(x),
+                      static_cast<std::int16_t>(y), static_cast<std::uint16_t>(width),
+                      static_cast<std::uint16_t>(height), ~0u),
+        nullptr));
+    if (!image) return {};
+    const std::uint8_t* data = xcb_get_image_data(image.get());
+    return {data, data + xcb_get_image_data_length(image.get())};
 }
 
 std::vector<xcb_window_t> TestDisplay::RootChildren() const {
@@ -196,6 +366,22 @@ void TestDisplay::Raise(xcb_window_t window) const {
     throw std::runtime_error("a window did not come to the top");
 }
 
+void TestDisplay::WaitUntilPlaced(xcb_window_t window) const {
+    WaitUntilListed(window);
+    using Clock = std::chrono::steady_clock;
+    Point last = Origin(window);
+    Clock::time_point steadySince = Clock::now();
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < end && Clock::now() - steadySince < Milliseconds(150)) {
+        std::this_thread::sleep_for(Milliseconds(20));
+        const Point now = Origin(window);
+        if (now.x != last.x || now.y != last.y) {
+            last = now;
+            steadySince = Clock::now();
+        }
+    }
+}
+
 void TestDisplay::WaitUntilSettled() const {
     using Clock = std::chrono::steady_clock;
     auto lists = [&] { return std::make_pair(RootChildren(), ManagedStacking()); };
@@ -210,6 +396,13 @@ void TestDisplay::WaitUntilSettled() const {
             steadySince = Clock::now();
         }
     }
+}
+
+void TestDisplay::Activate(xcb_window_t window) const {
+    const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+    xcb_configure_window(Connection(), window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+    xcb_set_input_focus(Connection(), XCB_INPUT_FOCUS_POINTER_ROOT, window, XCB_CURRENT_TIME);
+    Sync();
 }
 
 void TestDisplay::Close(xcb_window_t window) const {
@@ -263,15 +456,18 @@ TestWindow::TestWindow(const TestDisplay& display, const TestWindowSettings& set
 TestWindow::TestWindow(const TestDisplay& display, const std::string& caption)
     : TestWindow(display, TestWindowSettings{caption, caption, std::nullopt, std::nullopt}) {}
 
-void TestWindow::SetCaption(const std::string& caption) const {
-    xcb_connection_t* connection = display_.Connection();
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window_, display_.Atom("_NET_WM_NAME"),
-                        display_.Atom("UTF8_STRING"), 8, static_cast<std::uint32_t>(caption.size()),
+void TestDisplay::SetCaption(xcb_window_t window, const std::string& caption) const {
+    xcb_change_property(Connection(), XCB_PROP_MODE_REPLACE, window, Atom("_NET_WM_NAME"),
+                        Atom("UTF8_STRING"), 8, static_cast<std::uint32_t>(caption.size()),
                         caption.data());
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NAME,
+    xcb_change_property(Connection(), XCB_PROP_MODE_REPLACE, window, XCB_ATOM_WM_NAME,
                         XCB_ATOM_STRING, 8, static_cast<std::uint32_t>(caption.size()),
                         caption.data());
-    display_.Sync();
+    Sync();
+}
+
+void TestWindow::SetCaption(const std::string& caption) const {
+    display_.SetCaption(window_, caption);
 }
 
 TestWindow::~TestWindow() {

@@ -22,6 +22,40 @@ public:
     xcb_connection_t* Connection() const { return connection_.get(); }
     xcb_window_t Root() const { return root_; }
     xcb_atom_t Atom(const std::string& name) const;
+    // The screen's dots per inch, as a toolkit reckons them from its size.
+    int Dpi() const;
+
+    struct Point {
+        int x = 0;
+        int y = 0;
+    };
+    // Where the window's inside begins on the screen, and its size.
+    Point Origin(xcb_window_t window) const;
+    Point Size(xcb_window_t window) const;
+    // The root's child that holds the window (a manager's frame, or the window).
+    xcb_window_t TopLevelOf(xcb_window_t window) const;
+    // The topmost mapped root child at that point of the screen, or 0.
+    xcb_window_t TopLevelAt(int x, int y) const;
+    // The mapped windows of the process, as its _NET_WM_PID says, among the
+    // root's children and theirs: its top-level windows, managed or not.
+    std::vector<xcb_window_t> WindowsOfProcess(std::uint32_t processId) const;
+    // Every mapped top-level window that the X client of the process made,
+    // as the server knows its clients (XRes): menus and pop-ups that no
+    // property names included.
+    std::vector<xcb_window_t> WindowsOfClient(std::uint32_t processId) const;
+    // Its mapped window of exactly that caption, or 0.
+    xcb_window_t WindowOfProcess(std::uint32_t processId, const std::string& caption) const;
+    // The keyboard focus is on the window or inside it. Where the focus is
+    // PointerRoot or the root window (nobody has set it, or the window that
+    // had it has gone), the keyboard goes to the window under the pointer.
+    bool FocusIn(xcb_window_t window) const;
+    // The keyboard focus is set on the window or inside it.
+    bool FocusSetIn(xcb_window_t window) const;
+    // The keyboard follows the pointer now, as above.
+    bool FocusFollowsPointer() const;
+
+    // The screen's pixels in a rectangle, as the server holds them.
+    std::vector<std::uint8_t> Pixels(int x, int y, int width, int height) const;
 
     // Both bottom to top.
     std::vector<xcb_window_t> RootChildren() const;
@@ -46,10 +80,20 @@ public:
     // Waits until a manager, if one runs, has taken the window into its list
     // (unless the window bypasses managers).
     void WaitUntilListed(xcb_window_t window) const;
+    // Waits until a manager, if one runs, has taken the window into its list
+    // and the window has stayed where it is for 150 ms: a manager frames and
+    // places a window a moment after it is shown.
+    void WaitUntilPlaced(xcb_window_t window) const;
     // Waits until the root's children and the manager's list have stayed as
     // they are for 300 ms: a manager makes and drops frames, and Wine its
     // helper windows, a moment after windows come or go.
     void WaitUntilSettled() const;
+    // Sets _NET_WM_NAME and WM_NAME of any client's window, as a program that
+    // retitles its window.
+    void SetCaption(xcb_window_t window, const std::string& caption) const;
+    // Raises the window and gives it the keyboard, as a user who clicks its
+    // caption does, when no manager runs.
+    void Activate(xcb_window_t window) const;
     // Sends WM_DELETE_WINDOW, as a click on the window's close box does.
     void Close(xcb_window_t window) const;
     void Sync() const;

@@ -1,0 +1,111 @@
+#include "x_input.h"
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+// X's own headers last: their macros clash with ordinary names.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace quellmark::linuxtest {
+namespace {
+
+unsigned long KeySymOf(Key key) {
+    switch (key) {
+        case Key::Return: return XK_Return;
+        case Key::Tab: return XK_Tab;
+        case Key::Escape: return XK_Escape;
+        case Key::Space: return XK_space;
+        case Key::Home: return XK_Home;
+        case Key::End: return XK_End;
+        case Key::BackSpace: return XK_BackSpace;
+        case Key::Delete: return XK_Delete;
+        case Key::Up: return XK_Up;
+        case Key::Down: return XK_Down;
+        case Key::Left: return XK_Left;
+        case Key::Right: break;
+    }
+    return XK_Right;
+}
+
+// Long enough between the two clicks of a double-click for a program to see
+// two, short enough for every toolkit's double-click time.
+constexpr std::chrono::milliseconds kBetweenClicks{60};
+
+}  // namespace
+
+struct XInput::Connection {
+    struct Closer {
+        void operator()(Display* display) const { XCloseDisplay(display); }
+    };
+    std::unique_ptr<Display, Closer> display;
+};
+
+XInput::XInput(const std::string& name) : connection_(std::make_unique<Connection>()) {
+    connection_->display.reset(XOpenDisplay(name.empty() ? nullptr : name.c_str()));
+    if (!connection_->display) throw std::runtime_error("XInput cannot open the display");
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(connection_->display.get(), &event, &error, &major, &minor)) {
+        throw std::runtime_error("the display has no XTest");
+    }
+}
+
+XInput::~XInput() = default;
+
+void XInput::MoveTo(int x, int y) {
+    XTestFakeMotionEvent(connection_->display.get(), -1, x, y, CurrentTime);
+    XSync(connection_->display.get(), False);
+}
+
+void XInput::Click(int x, int y) {
+    Display* display = connection_->display.get();
+    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+}
+
+void XInput::DoubleClick(int x, int y) {
+    Click(x, y);
+    std::this_thread::sleep_for(kBetweenClicks);
+    Click(x, y);
+}
+
+void XInput::Tap(unsigned long keysym, bool shift, bool alt) {
+    Display* display = connection_->display.get();
+    const KeyCode code = XKeysymToKeycode(display, keysym);
+    if (code == 0) throw std::runtime_error("the keyboard has no key for a symbol");
+    const KeyCode shiftCode = XKeysymToKeycode(display, XK_Shift_L);
+    const KeyCode altCode = XKeysymToKeycode(display, XK_Alt_L);
+    if (shift) XTestFakeKeyEvent(display, shiftCode, True, CurrentTime);
+    if (alt) XTestFakeKeyEvent(display, altCode, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    if (alt) XTestFakeKeyEvent(display, altCode, False, CurrentTime);
+    if (shift) XTestFakeKeyEvent(display, shiftCode, False, CurrentTime);
+    XSync(display, False);
+}
+
+void XInput::Press(Key key, bool shift) { Tap(KeySymOf(key), shift); }
+
+void XInput::PressWithAlt(char letter) {
+    Tap(static_cast<unsigned long>(letter >= 'A' && letter <= 'Z' ? letter - 'A' + 'a' : letter),
+        false, true);
+}
+
+void XInput::Type(std::string_view text) {
+    // Latin-1 keysyms are the characters' codes; the capitals and the
+    // punctuation on a shifted key are typed with Shift.
+    constexpr std::string_view kShifted = "~!@#$%^&*()_+{}|:\"<>?";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte > 0x7E) throw std::runtime_error("XInput types ASCII only");
+        const bool capital = c >= 'A' && c <= 'Z';
+        const bool shifted = capital || kShifted.find(c) != std::string_view::npos;
+        Tap(capital ? static_cast<unsigned long>(c - 'A' + 'a') : byte, shifted);
+    }
+}
+
+}  // namespace quellmark::linuxtest

@@ -1,0 +1,38 @@
+// The mouse and the keyboard of the X display, played through XTest: each
+// click and key goes to whatever window lies under the pointer or holds the
+// keyboard focus, as a user's would. Only ASCII is typed.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace quellmark::linuxtest {
+
+enum class Key { Return, Tab, Escape, Space, Home, End, BackSpace, Delete, Up, Down, Left, Right };
+
+class XInput {
+public:
+    // On `name` (empty: $DISPLAY); throws if it cannot connect or the server
+    // has no XTest.
+    explicit XInput(const std::string& name = {});
+    ~XInput();
+    XInput(const XInput&) = delete;
+    XInput& operator=(const XInput&) = delete;
+
+    // At a point of the screen.
+    void MoveTo(int x, int y);
+    void Click(int x, int y);
+    void DoubleClick(int x, int y);
+    void Press(Key key, bool shift = false);
+    // With Alt held, as a menu's access key.
+    void PressWithAlt(char letter);
+    void Type(std::string_view text);
+
+private:
+    struct Connection;
+    void Tap(unsigned long keysym, bool shift, bool alt = false);
+    std::unique_ptr<Connection> connection_;
+};
+
+}  // namespace quellmark::linuxtest
