@@ -132,16 +132,8 @@ std::vector<xcb_window_t> TestDisplay::WindowsOfProcess(std::uint32_t processId)
     const xcb_atom_t pidAtom = Atom("_NET_WM_PID");
     std::vector<xcb_window_t> found;
     std::function<void(xcb_window_t, int)> visit = [&](xcb_window_t parent, int depth) {
-        XcbReply<xcb_query_tree_reply_t> tree(
-            xcb_query_tree_reply(Connection(), xcb_query_tree(Connection(), parent), nullptr));
-        if (!tree) return;
-        const xcb_window_t* children = xcb_query_tree_children(tree.get());
-        const std::vector<xcb_window_t> list(children,
-                                             children + xcb_query_tree_children_length(tree.get()));
-        for (const xcb_window_t child : list) {
-            XcbReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
-                Connection(), xcb_get_window_attributes(Connection(), child), nullptr));
-            if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
+        for (const xcb_window_t child : Children(parent)) {
+            if (!Viewable(child)) continue;
             if (Property32(child, pidAtom) == processId) {
                 found.push_back(child);
             } else if (depth < 3) {
@@ -170,16 +162,8 @@ std::vector<xcb_window_t> TestDisplay::WindowsOfClient(std::uint32_t processId) 
     const std::uint32_t mask = xcb_get_setup(Connection())->resource_id_mask;
     std::vector<xcb_window_t> found;
     std::function<void(xcb_window_t, int)> visit = [&](xcb_window_t parent, int depth) {
-        XcbReply<xcb_query_tree_reply_t> tree(
-            xcb_query_tree_reply(Connection(), xcb_query_tree(Connection(), parent), nullptr));
-        if (!tree) return;
-        const xcb_window_t* children = xcb_query_tree_children(tree.get());
-        const std::vector<xcb_window_t> list(children,
-                                             children + xcb_query_tree_children_length(tree.get()));
-        for (const xcb_window_t child : list) {
-            XcbReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
-                Connection(), xcb_get_window_attributes(Connection(), child), nullptr));
-            if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) continue;
+        for (const xcb_window_t child : Children(parent)) {
+            if (!Viewable(child)) continue;
             if (std::find(bases.begin(), bases.end(), child & ~mask) != bases.end()) {
                 found.push_back(child);
             } else if (depth < 2) {
@@ -238,12 +222,20 @@ std::vector<std::uint8_t> TestDisplay::Pixels(int x, int y, int width, int heigh
     return {data, data + xcb_get_image_data_length(image.get())};
 }
 
-std::vector<xcb_window_t> TestDisplay::RootChildren() const {
+std::vector<xcb_window_t> TestDisplay::RootChildren() const { return Children(root_); }
+
+std::vector<xcb_window_t> TestDisplay::Children(xcb_window_t parent) const {
     XcbReply<xcb_query_tree_reply_t> tree(
-        xcb_query_tree_reply(Connection(), xcb_query_tree(Connection(), root_), nullptr));
+        xcb_query_tree_reply(Connection(), xcb_query_tree(Connection(), parent), nullptr));
     if (!tree) return {};
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
     return {children, children + xcb_query_tree_children_length(tree.get())};
+}
+
+bool TestDisplay::Viewable(xcb_window_t window) const {
+    XcbReply<xcb_get_window_attributes_reply_t> attributes(xcb_get_window_attributes_reply(
+        Connection(), xcb_get_window_attributes(Connection(), window), nullptr));
+    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
 std::vector<xcb_window_t> TestDisplay::ManagedStacking() const {
@@ -296,13 +288,7 @@ std::optional<std::uint32_t> TestDisplay::Property32(xcb_window_t window,
 std::vector<xcb_window_t> TestDisplay::WindowsOfInstance(const std::string& instance) const {
     std::vector<xcb_window_t> found;
     std::function<void(xcb_window_t, int)> visit = [&](xcb_window_t parent, int depth) {
-        XcbReply<xcb_query_tree_reply_t> tree(
-            xcb_query_tree_reply(Connection(), xcb_query_tree(Connection(), parent), nullptr));
-        if (!tree) return;
-        const xcb_window_t* children = xcb_query_tree_children(tree.get());
-        const std::vector<xcb_window_t> list(children,
-                                             children + xcb_query_tree_children_length(tree.get()));
-        for (const xcb_window_t child : list) {
+        for (const xcb_window_t child : Children(parent)) {
             if (InstanceName(child) == instance) found.push_back(child);
             if (depth < 3) visit(child, depth + 1);
         }

@@ -99,6 +99,9 @@ public:
     void Sync() const;
 
 private:
+    std::vector<xcb_window_t> Children(xcb_window_t parent) const;  // bottom to top
+    bool Viewable(xcb_window_t window) const;
+
     XcbConnection connection_;
     xcb_window_t root_ = 0;
 };
