@@ -159,6 +159,16 @@ struct FormTable {
         }
         return nullptr;
     }
+    // Where the control stands in the client area: a control inside a frame
+    // is placed within it.
+    TwipsRect ClientPlace(const ControlRow& row) const {
+        TwipsRect place = row.place;
+        if (const ControlRow* frame = row.container.empty() ? nullptr : Control(row.container)) {
+            place.left += frame->place.left;
+            place.top += frame->place.top;
+        }
+        return place;
+    }
     const MenuRow* MenuEntry(std::string_view entryName) const {
         for (const MenuRow& row : menu) {
             if (row.name == entryName) return &row;

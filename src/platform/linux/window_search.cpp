@@ -77,9 +77,9 @@ std::vector<ClientProcess> ReadClientIds(xcb_connection_t* connection,
 }
 
 xcb_res_query_client_ids_cookie_t AskClientIds(xcb_connection_t* connection, std::uint32_t client) {
-    const xcb_res_client_id_spec_t spec{
+    const xcb_res_client_id_spec_t wanted{
         client, XCB_RES_CLIENT_ID_MASK_CLIENT_XID | XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
-    return xcb_res_query_client_ids(connection, 1, &spec);
+    return xcb_res_query_client_ids(connection, 1, &wanted);
 }
 
 }  // namespace

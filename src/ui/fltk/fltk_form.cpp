@@ -27,17 +27,6 @@ bool InTabOrder(const FormTable& table, std::string_view name) {
     return std::find(table.tabOrder.begin(), table.tabOrder.end(), name) != table.tabOrder.end();
 }
 
-// A control inside a frame is placed within it.
-TwipsRect PlaceInClientArea(const FormTable& table, const ControlRow& row) {
-    TwipsRect place = row.place;
-    if (const ControlRow* container =
-            row.container.empty() ? nullptr : table.Control(row.container)) {
-        place.left += container->place.left;
-        place.top += container->place.top;
-    }
-    return place;
-}
-
 // Children are drawn in order, the last on top: the lines and the frame
 // below all, the pictures above the labels they overlap.
 int Layer(ControlKind kind) {
@@ -132,7 +121,7 @@ FltkForm::FltkForm(const FormTable& table, const FltkLook& look, FltkForm* owner
         int right = 0;
         int bottom = 0;
         for (const ControlRow& row : table_.controls) {
-            const PixelRect pixels = look_.Pixels(PlaceInClientArea(table_, row));
+            const PixelRect pixels = look_.Pixels(table_.ClientPlace(row));
             right = std::max({right, pixels.left, pixels.left + pixels.width});
             bottom = std::max({bottom, pixels.top, pixels.top + pixels.height});
         }
@@ -187,7 +176,7 @@ void FltkForm::CreateControls(int top) {
         for (std::size_t i = 0; i < table_.controls.size(); ++i) {
             const ControlRow& row = table_.controls[i];
             if (Layer(row.kind) != layer) continue;
-            const PixelRect place = look_.Pixels(PlaceInClientArea(table_, row));
+            const PixelRect place = look_.Pixels(table_.ClientPlace(row));
             Fl_Widget* widget = nullptr;
             if (row.kind == ControlKind::Line) {
                 // Both end points drawn; a rectangle of one pixel's width.

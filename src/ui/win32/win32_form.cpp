@@ -122,17 +122,6 @@ ControlClass ClassOf(const ControlRow& row) {
     return {L"STATIC", 0, 0};
 }
 
-// A control inside a frame is placed within it.
-TwipsRect PlaceInClientArea(const FormTable& table, const ControlRow& row) {
-    TwipsRect place = row.place;
-    if (const ControlRow* container =
-            row.container.empty() ? nullptr : table.Control(row.container)) {
-        place.left += container->place.left;
-        place.top += container->place.top;
-    }
-    return place;
-}
-
 // A sizable window shrinks no further than the extent of its controls, so that
 // every one of them stays in reach.
 POINT MinimumWindowSize(const FormTable& table, const Win32Resources& resources, DWORD style,
@@ -140,7 +129,7 @@ POINT MinimumWindowSize(const FormTable& table, const Win32Resources& resources,
     int right = 0;
     int bottom = 0;
     for (const ControlRow& row : table.controls) {
-        const PixelRect pixels = resources.Pixels(PlaceInClientArea(table, row));
+        const PixelRect pixels = resources.Pixels(table.ClientPlace(row));
         right = std::max({right, pixels.left, pixels.left + pixels.width});
         bottom = std::max({bottom, pixels.top, pixels.top + pixels.height});
     }
@@ -566,7 +555,7 @@ void Win32Form::CreateControls() {
 
 HWND Win32Form::CreateControl(std::size_t index) {
     const ControlRow& row = table_.controls[index];
-    const PixelRect pixels = resources_.Pixels(PlaceInClientArea(table_, row));
+    const PixelRect pixels = resources_.Pixels(table_.ClientPlace(row));
     const ControlClass controlClass = ClassOf(row);
     DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_GROUP | controlClass.style;
     if (InTabOrder(table_, row.name)) style |= WS_TABSTOP;

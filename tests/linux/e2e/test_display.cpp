@@ -146,9 +146,9 @@ std::vector<xcb_window_t> TestDisplay::WindowsOfProcess(std::uint32_t processId)
 }
 
 std::vector<xcb_window_t> TestDisplay::WindowsOfClient(std::uint32_t processId) const {
-    const xcb_res_client_id_spec_t spec{0, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
+    const xcb_res_client_id_spec_t wanted{0, XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID};
     XcbReply<xcb_res_query_client_ids_reply_t> ids(xcb_res_query_client_ids_reply(
-        Connection(), xcb_res_query_client_ids(Connection(), 1, &spec), nullptr));
+        Connection(), xcb_res_query_client_ids(Connection(), 1, &wanted), nullptr));
     if (!ids) return {};
     std::vector<std::uint32_t> bases;
     for (xcb_res_client_id_value_iterator_t value =
