@@ -37,6 +37,11 @@ bool IsInput(int event) {
     }
 }
 
+bool StepsBackInAMenu() {
+    const int key = Fl::event_key();
+    return key == FL_BackSpace || (key == FL_Tab && Fl::event_shift());
+}
+
 // A message's text as it stands: wrapped at spaces, "@" and "&" plain.
 class MessageText final : public Fl_Widget {
 public:
@@ -207,6 +212,10 @@ int FltkRenderer::Dispatch(int event, Fl_Window* window) {
 
 // A message box shown meanwhile takes its input as usual.
 int FltkRenderer::Route(int event, Fl_Window* window) {
+    // FLTK 1.3's menus step back through a menu at index -1 on BackSpace
+    // and Shift+Tab once the pointer has left them, and crash; the keys do
+    // nothing in an open menu on Windows either.
+    if (event == FL_KEYDOWN && Fl::grab() && StepsBackInAMenu()) return 1;
     FltkForm* form = FltkForm::Of(window);
     if (form) {
         if (IsInput(event) && (busy_ || !form->TakesInput())) return 1;

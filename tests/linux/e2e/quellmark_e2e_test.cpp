@@ -512,6 +512,49 @@ TEST_F(QuellmarkE2e, AWindowManagerThatHasQuitIsNotBelievedAndLeavesNoNoise) {
     EXPECT_EQ(app.Close(), 0);
 }
 
+TEST_F(QuellmarkE2e, AnOpenMenuTakesEveryKeyWithThePointerAwayFromIt) {
+    // With the pointer moved off an open menu, the keys that step back
+    // through it (BackSpace, Shift+Tab) once ended the program.
+    QuellmarkProgram app = QuellmarkProgram::Start(display, {.folder = Folder("menu-keys")});
+    const std::size_t windows = display.WindowsOfClient(app.Id()).size();
+    // Without a manager the keyboard may follow the pointer, which each
+    // round moves away: the main window is given it again first.
+    auto openAboutMenu = [&] {
+        app.GiveKeyboardTo(input, app.MainWindow());
+        input.PressWithAlt('a');
+        return WaitUntil([&] { return display.WindowsOfClient(app.Id()).size() > windows; },
+                         kEffectTimeout);
+    };
+    struct Stroke {
+        Key key;
+        bool shift;
+    };
+    for (const Stroke stroke : {Stroke{Key::BackSpace, false}, Stroke{Key::Tab, true},
+                                Stroke{Key::Up, false}, Stroke{Key::Down, false},
+                                Stroke{Key::Tab, false}, Stroke{Key::Left, false}}) {
+        SCOPED_TRACE(static_cast<int>(stroke.key));
+        ASSERT_TRUE(openAboutMenu()) << "the About menu did not open";
+        const TestDisplay::Point away = display.Size(display.Root());
+        input.MoveTo(away.x - 5, away.y - 5);
+        input.Press(stroke.key, stroke.shift);
+        input.Press(stroke.key, stroke.shift);
+        input.Press(Key::Escape);
+        input.Press(Key::Escape);
+        const bool closed = WaitUntil(
+            [&] {
+                return !app.Running() || display.WindowsOfClient(app.Id()).size() == windows;
+            },
+            kEffectTimeout);
+        ASSERT_TRUE(app.Running()) << "Quellmark ended (" << app.Ending() << ")";
+        ASSERT_TRUE(closed) << "the menu did not close";
+    }
+    // The menu still picks: "H&elp".
+    ASSERT_TRUE(openAboutMenu()) << "the About menu did not open";
+    input.Type("e");
+    app.WaitForWindow(std::string(kHelpForm.caption));
+    EXPECT_EQ(app.Close(), 0);
+}
+
 // ---------------------------------------------------------------------------
 
 std::vector<std::string> AsNobody() {
