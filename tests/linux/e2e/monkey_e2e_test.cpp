@@ -371,8 +371,8 @@ TEST(Monkey, ThousandsOfRandomEventsLeaveQuellmarkAliveBoundedAndFlat) {
         if (!app.Running()) {
             std::string said;
             for (const std::string& line : app.Lines()) said += "\n  " + line;
-            FAIL() << "Quellmark ended at event " << i << " (" << NameOf(event)
-                   << "); it wrote:" << said;
+            FAIL() << "Quellmark ended (" << app.Ending() << ") at event " << i << " ("
+                   << NameOf(event) << "); it wrote:" << said;
         }
         const std::vector<xcb_window_t> open = monkey.Windows();
         mostWindows = std::max(mostWindows, open.size());

@@ -1,6 +1,7 @@
 #include "quellmark_program.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -14,6 +15,7 @@ namespace {
 
 constexpr Milliseconds kWindowTimeout{20000};
 constexpr Milliseconds kMessageTimeout{20000};
+constexpr Milliseconds kUncoverTimeout{5000};
 // Wine lays windows out at the dots per inch of its prefix's settings, 96
 // unless a user changes them, whatever the screen's.
 constexpr int kWineDpi = 96;
@@ -108,6 +110,10 @@ void QuellmarkProgram::Click(XInput& input, const SeenForm& form,
                              std::string_view control) const {
     const xcb_window_t window = WaitForWindow(std::string(form.caption));
     const TestDisplay::Point at = PointOf(*display_, dpi_, window, form, control);
+    // A window that has just gone (a manager's frame lingers a moment) or
+    // come may still cover the point; the click waits for it, a while.
+    const xcb_window_t frame = display_->TopLevelOf(window);
+    WaitUntil([&] { return display_->TopLevelAt(at.x, at.y) == frame; }, kUncoverTimeout);
     input.Click(at.x, at.y);
 }
 
@@ -162,6 +168,12 @@ void QuellmarkProgram::AnswerMessage(XInput& input, const std::string& title) co
     GiveKeyboardTo(input, box);
     input.Press(Key::Return);
     WaitUntilGone(title);
+}
+
+std::string QuellmarkProgram::Ending() {
+    const int status = process_.Wait(Milliseconds(0));
+    if (WIFSIGNALED(status)) return "signal " + std::to_string(WTERMSIG(status));
+    return "exit status " + std::to_string(WEXITSTATUS(status));
 }
 
 int QuellmarkProgram::Close() {

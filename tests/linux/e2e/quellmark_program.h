@@ -43,6 +43,8 @@ public:
     xcb_window_t MainWindow() const { return main_; }
     const std::string& LogPath() const { return log_; }
     bool Running() { return process_.Running(); }
+    // How it ended, once it has: "exit status N" or "signal N".
+    std::string Ending();
 
     // Its mapped window of exactly that caption, or 0.
     xcb_window_t Window(const std::string& caption) const;
