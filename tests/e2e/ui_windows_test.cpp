@@ -328,6 +328,24 @@ TEST_F(QuellmarkWindows, ExitEndsTheProgramAtOnce) {
     EXPECT_EQ(app.Process().WaitForExit(), 0u);
 }
 
+// The File menu by its access key, then "E&xit" by its own: the menus'
+// captions, which another process cannot read under Wine, as a user meets
+// them.
+TEST_F(QuellmarkWindows, AltFThenXEndsTheProgram) {
+    e2e::WaitForFocus(app, Main(), "Command1");
+    e2e::PressWithAlt('F');
+    driver::WaitUntil(
+        [&] {
+            for (const Window& window : driver::TopLevelWindows(app.Process().Id())) {
+                if (window.ClassName() == "#32768" && window.IsVisible()) return true;
+            }
+            return false;
+        },
+        "the File menu open", driver::Milliseconds(3000));
+    PressKey('X');
+    EXPECT_EQ(app.Process().WaitForExit(), 0u);
+}
+
 // The windows' icons cannot be read from another process under Wine; the
 // executable's can.
 TEST(QuellmarkProgram, CarriesItsIconAndVersionResource) {
