@@ -117,9 +117,11 @@ constexpr const ExpectedControl* Row(const ExpectedForm& form, std::string_view 
 // The control's place in the client area, the frame's offset added.
 constexpr Twips ClientPlace(const ExpectedForm& form, const ExpectedControl& control) {
     Twips place = control.place;
-    if (const ExpectedControl* frame = control.frame.empty() ? nullptr : Row(form, control.frame)) {
-        place.left += frame->place.left;
-        place.top += frame->place.top;
+    if (control.frame.empty()) return place;
+    for (const ExpectedControl& frame : form.controls) {
+        if (frame.name != control.frame) continue;
+        place.left += frame.place.left;
+        place.top += frame.place.top;
     }
     return place;
 }

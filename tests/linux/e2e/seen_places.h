@@ -37,10 +37,12 @@ struct SeenForm {
 // The place of the control of that name in a window of seen_windows.h, in
 // its client area; a name without a row there does not compile.
 constexpr SeenControl From(const seen::ExpectedForm& form, std::string_view name) {
-    const seen::ExpectedControl* row = seen::Row(form, name);
-    if (!row) throw std::logic_error("no such control");
-    const seen::Twips place = seen::ClientPlace(form, *row);
-    return {name, {place.left, place.top, place.width, place.height}};
+    for (const seen::ExpectedControl& row : form.controls) {
+        if (row.name != name) continue;
+        const seen::Twips place = seen::ClientPlace(form, row);
+        return {name, {place.left, place.top, place.width, place.height}};
+    }
+    throw std::logic_error("no such control");
 }
 
 constexpr SeenForm SeenWindow(const seen::ExpectedForm& form,
