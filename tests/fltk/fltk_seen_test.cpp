@@ -16,6 +16,7 @@
 #include <ostream>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -314,10 +315,12 @@ protected:
         Fl_Window* window = WindowOf(form);
         return window && window->shown() && window->visible();
     }
-    // Opens the form and waits until it shows.
+    // Opens the form and waits until it shows; throws if it does not.
     Fl_Window& Open(FormId form) {
         session->OpenForm(form);
-        EXPECT_TRUE(WaitFor([&] { return Shown(form); })) << "window " << static_cast<int>(form);
+        if (!WaitFor([&] { return Shown(form); })) {
+            throw std::runtime_error(testing::FormName(form) + " did not show");
+        }
         return *WindowOf(form);
     }
 
@@ -355,14 +358,14 @@ protected:
                     !Fits(row, caption)) {
                     continue;
                 }
-                Rect seen = RectOf(widget);
+                Rect shown = RectOf(widget);
                 // A frame without caption is drawn from half a line below its
                 // top, where a caption's middle would be, as Windows draws it.
-                if (row.type == ControlType::Frame && seen.y > expected.y &&
-                    seen.y <= expected.y + 8 && seen.y + seen.h == expected.y + expected.h) {
-                    seen = {seen.x, expected.y, seen.w, expected.h};
+                if (row.type == ControlType::Frame && shown.y > expected.y &&
+                    shown.y <= expected.y + 8 && shown.y + shown.h == expected.y + expected.h) {
+                    shown = {shown.x, expected.y, shown.w, expected.h};
                 }
-                if (seen == expected) {
+                if (shown == expected) {
                     claimed[static_cast<std::size_t>(i)] = true;
                     found[r] = &widget;
                     break;
