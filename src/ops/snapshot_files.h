@@ -85,4 +85,15 @@ inline std::string FreshTemporarySaveName() {
 // not a supply, since every name is drawn at random.
 inline constexpr int kTemporaryNameAttempts = 100;
 
+// Where a save's temporary names come from: FreshTemporarySaveName, or in a
+// test one whose first names are taken.
+using TemporaryNameSource = std::string (*)();
+
+// Why a save could not make its temporary file when every name it tried was
+// taken.
+inline std::string AllTemporaryNamesTaken() {
+    return "the file cannot be created (" + std::to_string(kTemporaryNameAttempts) +
+           " names tried for a temporary file beside it were all taken)";
+}
+
 }  // namespace quellmark

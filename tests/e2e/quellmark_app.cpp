@@ -16,6 +16,25 @@ void SendAndWait(HWND window, UINT message, WPARAM wParam, LPARAM lParam, const 
     }
 }
 
+// `key` pressed and released while `modifier` (0 for none) is held.
+void PressKeyHolding(WORD key, WORD modifier) {
+    INPUT inputs[4] = {};
+    UINT count = 0;
+    auto add = [&](WORD virtualKey, bool up) {
+        INPUT& input = inputs[count++];
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = virtualKey;
+        input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    };
+    if (modifier) add(modifier, false);
+    add(key, false);
+    add(key, true);
+    if (modifier) add(modifier, true);
+    if (SendInput(count, inputs, sizeof(INPUT)) != count) {
+        throw driver::DriverError("SendInput did not take the key presses");
+    }
+}
+
 }  // namespace
 
 QuellmarkApp QuellmarkApp::Start(const std::string& workingDirectory) {
@@ -78,23 +97,9 @@ void ClickAndWait(const driver::Window& control) {
     SendAndWait(control.Handle(), BM_CLICK, 0, 0, "a click");
 }
 
-void PressKey(WORD key, bool shift) {
-    INPUT inputs[4] = {};
-    UINT count = 0;
-    auto add = [&](WORD virtualKey, bool up) {
-        INPUT& input = inputs[count++];
-        input.type = INPUT_KEYBOARD;
-        input.ki.wVk = virtualKey;
-        input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    };
-    if (shift) add(VK_SHIFT, false);
-    add(key, false);
-    add(key, true);
-    if (shift) add(VK_SHIFT, true);
-    if (SendInput(count, inputs, sizeof(INPUT)) != count) {
-        throw driver::DriverError("SendInput did not take the key presses");
-    }
-}
+void PressKey(WORD key, bool shift) { PressKeyHolding(key, shift ? VK_SHIFT : 0); }
+
+void PressWithAlt(WORD key) { PressKeyHolding(key, VK_MENU); }
 
 void ClickWithTheMouse(POINT point) {
     const int width = GetSystemMetrics(SM_CXSCREEN);

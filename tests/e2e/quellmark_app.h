@@ -65,6 +65,8 @@ void ClickAndWait(const driver::Window& control);
 
 // Presses and releases keys as the keyboard does, into the foreground window.
 void PressKey(WORD key, bool shift = false);
+// With Alt held, as a menu's access key.
+void PressWithAlt(WORD key);
 // Clicks the left button at a point of the screen as the mouse does: the
 // click goes to whatever window lies on top there, unless it takes no input.
 void ClickWithTheMouse(POINT point);

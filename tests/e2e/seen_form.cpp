@@ -87,11 +87,7 @@ int Pixels(int twips) { return twips / kTwipsPerPixel; }
 }  // namespace
 
 PixelRect ExpectedPixels(const ExpectedForm& form, const ExpectedControl& control) {
-    Twips place = control.place;
-    if (const ExpectedControl* frame = control.frame.empty() ? nullptr : Row(form, control.frame)) {
-        place.left += frame->place.left;
-        place.top += frame->place.top;
-    }
+    const Twips place = seen::ClientPlace(form, control);
     return {Pixels(place.left), Pixels(place.top), Pixels(place.width), Pixels(place.height)};
 }
 

@@ -1,8 +1,8 @@
 // Quellmark's windows checked against what a user must see, written out in the
-// tests themselves: caption, place, border and boxes, and every control's kind,
-// caption, rectangle and place in the Tab order. The program's form tables
-// are never the expected values here; a test that read them would agree with
-// any typo in them.
+// tests themselves (seen_windows.h): caption, place, border and boxes, and
+// every control's kind, caption, rectangle and place in the Tab order. The
+// program's form tables are never the expected values here; a test that read
+// them would agree with any typo in them.
 //
 // Controls are found without the program's tables too: by their kind and
 // caption, and where several share both (the "Rename!" buttons, the two "None"
@@ -20,12 +20,12 @@
 
 #include <optional>
 #include <ostream>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "quellmark_app.h"
+#include "seen_windows.h"
 #include "window.h"
 
 namespace quellmark {
@@ -35,77 +35,15 @@ std::ostream& operator<<(std::ostream& out, const PixelRect& rect);
 
 namespace e2e {
 
-// What kind of control a user sees; each has its Win32 class and style.
-enum class ControlType {
-    Label,
-    TextBox,
-    Button,
-    OptionButton,
-    Frame,
-    Picture,
-    ListBox,
-    DropDownList,
-};
-
-enum class CaptionMatch {
-    Exact,
-    Begins,  // the caption starts with the row's; its end is the implementer's choice
-    Any,     // shows what the program found, such as the current drive
-};
-
-struct Twips {
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-};
-
-struct ExpectedControl {
-    std::string_view name;
-    ControlType type = ControlType::Label;
-    std::string_view caption;  // a text box's initial text
-    Twips place;
-    CaptionMatch match = CaptionMatch::Exact;
-    std::string_view frame{};  // the Frame that `place` lies in; empty: the client area
-};
-
-struct ExpectedForm {
-    std::string_view name;
-    std::string_view caption;
-    // Left and top of the window on the screen; width and height of its
-    // client area, which holds every control.
-    Twips placement;
-    bool sizable = false;
-    bool minimizeBox = false;
-    bool maximizeBox = false;
-    bool taskbarEntry = false;
-    std::span<const ExpectedControl> controls;
-    // Every control that takes the focus, in Tab order; the first has the
-    // focus when the window opens.
-    std::span<const std::string_view> tabOrder;
-};
-
-inline constexpr int kTwipsPerPixel = 15;  // at 96 dpi
-
-constexpr bool WholePixels(const Twips& twips) {
-    return twips.left % kTwipsPerPixel == 0 && twips.top % kTwipsPerPixel == 0 &&
-           twips.width % kTwipsPerPixel == 0 && twips.height % kTwipsPerPixel == 0;
-}
-
-constexpr bool WholePixels(const ExpectedForm& form) {
-    if (!WholePixels(form.placement)) return false;
-    for (const ExpectedControl& control : form.controls) {
-        if (!WholePixels(control.place)) return false;
-    }
-    return true;
-}
-
-constexpr const ExpectedControl* Row(const ExpectedForm& form, std::string_view name) {
-    for (const ExpectedControl& control : form.controls) {
-        if (control.name == name) return &control;
-    }
-    return nullptr;
-}
+// The windows' tables are seen_windows.h's, which the Linux tests share.
+using seen::CaptionMatch;
+using seen::ControlType;
+using seen::ExpectedControl;
+using seen::ExpectedForm;
+using seen::kTwipsPerPixel;
+using seen::Row;
+using seen::Twips;
+using seen::WholePixels;
 
 // The control's rectangle in the client area, frame offset included.
 PixelRect ExpectedPixels(const ExpectedForm& form, const ExpectedControl& control);

@@ -35,70 +35,10 @@ using e2e::ScratchDirectory;
 using e2e::SeenControls;
 using Bytes = std::vector<std::uint8_t>;
 
-// What a user sees of the two dialogs, written out here: the values that the
-// windows are compared with. One layout, with a few differences.
+// What a user sees of the two dialogs: seen_windows.h.
 using enum ControlType;
-constexpr auto kAnyCaption = e2e::CaptionMatch::Any;  // the drive the lists start on
-
-// Form4, Load Snapshot.
-constexpr ExpectedControl kLoadControls[] = {
-    {"Label1", Label, "Select Directory:", {240, 120, 2775, 255}},
-    {"Dir1", ListBox, "", {240, 360, 3165, 2280}},
-    {"Label4", Label, "Select Drive:", {240, 2760, 2895, 255}},
-    {"Drive1", DropDownList, "", {240, 3000, 3135, 315}, kAnyCaption},
-    {"Label2", Label, "Select Snapshot to Load:", {3480, 120, 3135, 255}},
-    {"File1", ListBox, "", {3480, 360, 3135, 2205}},
-    {"Label3", Label, "Selected File:", {3480, 2760, 3135, 255}},
-    {"Text1", TextBox, "No File Selected", {3480, 3000, 3135, 315}},
-    {"Command1", Button, "OK", {2040, 3480, 1335, 375}},
-    {"Command2", Button, "Cancel", {3480, 3480, 1335, 375}},
-};
-
-constexpr std::string_view kLoadTabOrder[] = {"Dir1",  "Drive1",   "File1",
-                                              "Text1", "Command1", "Command2"};
-
-constexpr ExpectedForm kLoadDialog{
-    .name = "Form4",
-    .caption = "Load Snapshot",
-    .placement = {1545, 1710, 6825, 4005},
-    .sizable = true,
-    .minimizeBox = false,
-    .maximizeBox = false,
-    .taskbarEntry = true,
-    .controls = kLoadControls,
-    .tabOrder = kLoadTabOrder,
-};
-static_assert(e2e::WholePixels(kLoadDialog));
-
-// Form5, Save Snapshot.
-constexpr ExpectedControl kSaveControls[] = {
-    {"Label1", Label, "Select Directory:", {240, 120, 2775, 255}},
-    {"Dir1", ListBox, "", {240, 360, 3135, 2280}},
-    {"Label4", Label, "Select Drive:", {240, 2760, 2895, 255}},
-    {"Drive1", DropDownList, "", {240, 3000, 3135, 315}, kAnyCaption},
-    {"Label3", Label, "Snapshots Available:", {3480, 120, 3135, 255}},
-    {"File1", ListBox, "", {3480, 360, 3135, 2205}},
-    {"Label2", Label, "Double Click or Enter Filename Here:", {3480, 2760, 3135, 255}},
-    {"Text1", TextBox, ".snp", {3480, 3000, 3135, 300}},
-    {"Command1", Button, "OK", {2040, 3480, 1335, 375}},
-    {"Command2", Button, "Cancel", {3480, 3480, 1335, 375}},
-};
-
-constexpr std::string_view kSaveTabOrder[] = {"Dir1",     "File1",    "Drive1",
-                                              "Command1", "Command2", "Text1"};
-
-constexpr ExpectedForm kSaveDialog{
-    .name = "Form5",
-    .caption = "Save Snapshot",
-    .placement = {1560, 1680, 6825, 4020},
-    .sizable = true,
-    .minimizeBox = false,
-    .maximizeBox = false,
-    .taskbarEntry = true,
-    .controls = kSaveControls,
-    .tabOrder = kSaveTabOrder,
-};
-static_assert(e2e::WholePixels(kSaveDialog));
+using seen::kLoadDialog;
+using seen::kSaveDialog;
 
 constexpr std::string_view kHelpCaption = "Help";
 constexpr char kEmptyDrive[] = "q:";       // an empty directory

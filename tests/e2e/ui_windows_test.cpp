@@ -11,8 +11,8 @@
 
 #include "quellmark_app.h"
 #include "seen_form.h"
+#include "seen_help_lines.h"
 #include "ui/forms.h"
-#include "ui/help_lines.h"
 #include "ui/win32/win32_control_ids.h"
 
 namespace quellmark {
@@ -28,151 +28,15 @@ using e2e::PressKey;
 using e2e::QuellmarkApp;
 using e2e::SeenControls;
 
-// What a user sees of the three windows, written out here: the values that
-// the windows are compared with. The lines of the main window's panels are
-// painted on the window, not controls of their own; they have a table of
-// their own and are looked at on the screen.
+// What a user sees of the three windows: seen_windows.h. The lines of the
+// main window's panels are painted on the window, not controls of their own;
+// they are looked at on the screen.
 using enum ControlType;
-constexpr auto kBegins = e2e::CaptionMatch::Begins;
-
-// Form1, the main window.
-constexpr ExpectedControl kMainControls[] = {
-    {"Label11", Label, "  ANTI-HACK", {120, 120, 1215, 255}},
-    {"Label10", Label, "  RENAMER", {2160, 120, 1215, 255}},
-
-    {"Command9", Button, "Take a Snapshot", {240, 600, 1695, 375}},
-    {"Command12", Button, "Save Snapshot", {240, 960, 1695, 375}},
-    {"Command13", Button, "Load Snapshot", {240, 1320, 1695, 375}},
-    {"Command10", Button, "Restore Level", {240, 1680, 1695, 615}},
-    {"Command11", Button, "Restore Player", {240, 2640, 1695, 375}},
-    {"Command14", Button, "No Fade or Delete", {240, 3000, 1695, 375}},
-    {"Command15", Button, "Help", {240, 3720, 1695, 375}},
-
-    {"Label1", Label, "Host", {2280, 600, 1095, 255}},
-    {"Text1", TextBox, "Player 1", {3480, 600, 3255, 285}},
-    {"Label5", Label, "Fixed", {6960, 600, 1095, 255}},
-    {"Label2", Label, "Player 2", {2280, 960, 1095, 255}},
-    {"Text2", TextBox, "Player 2", {3480, 960, 3255, 285}},
-    {"Command3", Button, "Rename!", {6960, 960, 1095, 255}},
-    {"Label3", Label, "Player 3", {2280, 1320, 1095, 255}},
-    {"Text3", TextBox, "Player 3", {3480, 1320, 3255, 285}},
-    {"Command4", Button, "Rename!", {6960, 1320, 1095, 255}},
-    {"Label4", Label, "Player 4", {2280, 1680, 1095, 255}},
-    {"Text4", TextBox, "Player 4", {3480, 1680, 3255, 285}},
-    {"Command5", Button, "Rename!", {6960, 1680, 1095, 255}},
-    {"Label6", Label, "Player 5", {2280, 2040, 1095, 255}},
-    {"Text5", TextBox, "Player 5", {3480, 2040, 3255, 285}},
-    {"Command2", Button, "Rename!", {6960, 2040, 1095, 255}},
-    {"Label7", Label, "Player 6", {2280, 2400, 1095, 255}},
-    {"Text6", TextBox, "Player 6", {3480, 2400, 3255, 285}},
-    {"Command6", Button, "Rename!", {6960, 2400, 1095, 255}},
-    {"Label8", Label, "Player 7", {2280, 2760, 1095, 255}},
-    {"Text7", TextBox, "Player 7", {3480, 2760, 3255, 285}},
-    {"Command7", Button, "Rename!", {6960, 2760, 1095, 255}},
-    {"Label9", Label, "Player 8", {2280, 3120, 1095, 255}},
-    {"Text8", TextBox, "Player 8", {3480, 3120, 3255, 285}},
-    {"Command8", Button, "Rename!", {6960, 3120, 1095, 255}},
-    {"Command1", Button, "Get Player Names", {3480, 3600, 3255, 525}},
-
-    {"Option1", OptionButton, "JK v1.00", {6960, 3480, 1095, 255}},
-    {"Option2", OptionButton, "JK v1.01", {6960, 3720, 1095, 255}},
-    {"Option3", OptionButton, "MOTS", {6960, 3960, 1095, 255}},
-
-    {"Label12", Label, "Loaded Snapshot:", {120, 4440, 1575, 255}},
-    {"Label14", Label, "None", {1800, 4440, 2295, 255}},
-    {"Label13", Label, "Level Running:", {4320, 4440, 1335, 255}},
-    {"Label15", Label, "None", {5760, 4440, 2415, 255}},
-};
-
-constexpr std::string_view kMainTabOrder[] = {
-    "Command1",  "Text1",    "Text2",     "Text3",     "Text4",     "Command3",  "Command4",
-    "Command5",  "Text5",    "Text6",     "Text7",     "Text8",     "Command2",  "Command6",
-    "Command7",  "Command8", "Option1",   "Option2",   "Command9",  "Command10", "Command12",
-    "Command13", "Option3",  "Command11", "Command14", "Command15",
-};
-
-constexpr ExpectedForm kMainWindow{
-    .name = "Form1",
-    .caption = "Quellmark V1.03b",
-    .placement = {795, 1650, 8280, 4815},
-    .sizable = false,
-    .minimizeBox = true,
-    .maximizeBox = false,
-    .taskbarEntry = true,
-    .controls = kMainControls,
-    .tabOrder = kMainTabOrder,
-};
-static_assert(e2e::WholePixels(kMainWindow));
-
-// The panels' frames: white lines one pixel wide, painted on the main window
-// from one point to the other, both in twips of the client area.
-struct ExpectedLine {
-    std::string_view name;
-    int fromX, fromY, toX, toY;
-};
-
-constexpr ExpectedLine kMainLines[] = {
-    {"Line3", 120, 360, 120, 4320},   {"Line2", 120, 4320, 2040, 4320},
-    {"Line1", 2040, 4320, 2040, 360}, {"Line8", 1320, 360, 2040, 360},
-    {"Line4", 2160, 360, 2160, 4320}, {"Line5", 2160, 4320, 8160, 4320},
-    {"Line6", 8160, 360, 8160, 4320}, {"Line7", 3360, 360, 8160, 360},
-};
-static_assert(std::all_of(std::begin(kMainLines), std::end(kMainLines), [](const ExpectedLine& l) {
-    return (l.fromX == l.toX || l.fromY == l.toY) &&
-           e2e::WholePixels(e2e::Twips{l.fromX, l.fromY, l.toX, l.toY});
-}));
-
-// Form2, About; its pictures and labels lie in Frame1.
-constexpr ExpectedControl kAboutControls[] = {
-    {"Frame1", Frame, "", {120, 120, 4575, 1335}},
-    {"Picture1", Picture, "", {240, 240, 615, 615}, {}, "Frame1"},
-    {"Picture2", Picture, "", {3840, 240, 495, 615}, {}, "Frame1"},
-    {"Label1", Label, "Quellmark V1.03b", {120, 240, 4335, 255}, {}, "Frame1"},
-    {"Label2", Label, "Written By ", {120, 480, 4335, 255}, kBegins, "Frame1"},
-    {"Label3", Label, "Email:  ", {120, 720, 4335, 255}, kBegins, "Frame1"},
-    {"Label4", Label, "8/20/98", {120, 960, 4335, 255}, {}, "Frame1"},
-    {"Command1", Button, "OK", {1680, 1680, 1455, 375}},
-};
-
-constexpr std::string_view kAboutTabOrder[] = {"Command1"};
-
-constexpr ExpectedForm kAboutWindow{
-    .name = "Form2",
-    .caption = "About",
-    .placement = {2550, 2520, 4830, 2175},
-    .sizable = false,
-    .minimizeBox = false,
-    .maximizeBox = false,
-    .taskbarEntry = false,
-    .controls = kAboutControls,
-    .tabOrder = kAboutTabOrder,
-};
-static_assert(e2e::WholePixels(kAboutWindow));
-
-// Form3, Help.
-constexpr ExpectedControl kHelpControls[] = {
-    {"List1", ListBox, "", {120, 120, 6615, 3375}},
-    {"Picture2", Picture, "", {360, 3600, 495, 615}},
-    {"Picture1", Picture, "", {6120, 3600, 495, 615}},
-    {"Command1", Button, "OK", {2760, 3720, 1455, 375}},
-};
-
-// "OK" has the focus at opening; the list is the only other control that
-// takes it.
-constexpr std::string_view kHelpTabOrder[] = {"Command1", "List1"};
-
-constexpr ExpectedForm kHelpWindow{
-    .name = "Form3",
-    .caption = "Help",
-    .placement = {1530, 1545, 6855, 4380},
-    .sizable = false,
-    .minimizeBox = true,
-    .maximizeBox = false,
-    .taskbarEntry = true,
-    .controls = kHelpControls,
-    .tabOrder = kHelpTabOrder,
-};
-static_assert(e2e::WholePixels(kHelpWindow));
+using seen::ExpectedLine;
+using seen::kAboutWindow;
+using seen::kHelpWindow;
+using seen::kMainLines;
+using seen::kMainWindow;
 
 std::string Text(const Window& window) { return window.Text(); }
 
@@ -236,15 +100,15 @@ LRESULT Send(const Window& window, UINT message, WPARAM wParam = 0, LPARAM lPara
     return static_cast<LRESULT>(result);
 }
 
+// The 99 lines, whole and in order.
 void ExpectHelpList(const Window& help) {
     const std::vector<std::string> items =
         SeenControls::Match(kHelpWindow, help).Control("List1").ListBoxItems();
-    ASSERT_EQ(items.size(), 99u);
-    EXPECT_EQ(items[0], " ");
-    EXPECT_EQ(items[1], std::string(102, '*'));
-    EXPECT_EQ(items[97], " ");
-    EXPECT_EQ(items[98], " ");
-    for (std::size_t i = 0; i < items.size(); ++i) EXPECT_EQ(items[i], HelpLines()[i]) << i + 1;
+    const std::vector<std::string> expected = seen::HelpLines();
+    ASSERT_EQ(items.size(), expected.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        EXPECT_EQ(items[i], expected[i]) << "line " << i + 1;
+    }
 }
 
 // Tests of behaviour find a control by its row name (through the ids the
@@ -461,6 +325,24 @@ TEST_F(QuellmarkWindows, ExitEndsTheProgramAtOnce) {
     app.ChooseMenu("mnuHelp");
     e2e::FindForm(app, kHelpWindow);
     app.MainWindow().PostCommand(MenuIdOf(MainForm(), "mnuExit"));
+    EXPECT_EQ(app.Process().WaitForExit(), 0u);
+}
+
+// The File menu by its access key, then "E&xit" by its own: the menus'
+// captions, which another process cannot read under Wine, as a user meets
+// them.
+TEST_F(QuellmarkWindows, AltFThenXEndsTheProgram) {
+    e2e::WaitForFocus(app, Main(), "Command1");
+    e2e::PressWithAlt('F');
+    driver::WaitUntil(
+        [&] {
+            for (const Window& window : driver::TopLevelWindows(app.Process().Id())) {
+                if (window.ClassName() == "#32768" && window.IsVisible()) return true;
+            }
+            return false;
+        },
+        "the File menu open", driver::Milliseconds(3000));
+    PressKey('X');
     EXPECT_EQ(app.Process().WaitForExit(), 0u);
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,199 @@ TEST_F(FormSessionTest, EnterPressesOnlyTheFocusedButtonAndEscapeNothing) {
     EXPECT_EQ(save.items["File1"], std::vector<std::string>{"oasis.snp"});
     EXPECT_TRUE(renderer.messages.empty());
 }
+
+// What Enter did, as far as a user or the files could tell.
+struct AfterEnter {
+    std::vector<std::string> open;  // the open windows
+    bool mainEnabled = true;
+    GameVersion version = GameVersion::JkV100;
+    // The open snapshot dialog's: its name box, the Save dialog's name as
+    // typed, and its lists.
+    std::string nameBox;
+    std::string enteredName;
+    std::string directory;
+    std::string drive;
+    std::string folder;  // the directory list's selected entry
+    std::string file;    // the file list's
+    std::vector<std::string> files;
+    int helpLine = -1;  // the Help list's selected line
+    std::vector<std::string> reads;
+    std::vector<std::string> writes;
+    std::vector<std::string> prompts;
+
+    bool operator==(const AfterEnter&) const = default;
+};
+
+void PrintTo(const AfterEnter& seen, std::ostream* out) {
+    auto list = [&](const char* what, const std::vector<std::string>& items) {
+        *out << what << " {";
+        for (const std::string& item : items) *out << " \"" << item << "\"";
+        *out << " }; ";
+    };
+    list("open", seen.open);
+    *out << "main " << (seen.mainEnabled ? "enabled" : "disabled") << "; version "
+         << static_cast<int>(seen.version) << "; name box \"" << seen.nameBox << "\", entered \""
+         << seen.enteredName << "\"; lists on \"" << seen.directory << "\", drive \""
+         << seen.drive << "\", folder \"" << seen.folder << "\", file \"" << seen.file << "\"; ";
+    list("files", seen.files);
+    *out << "help line " << seen.helpLine << "; ";
+    list("reads", seen.reads);
+    list("writes", seen.writes);
+    list("prompts", seen.prompts);
+}
+
+// Enter on one control of one window, and what it must change.
+struct EnterCase {
+    FormId form;
+    const char* focused;
+    void (*change)(AfterEnter&);
+};
+
+void PrintTo(const EnterCase& c, std::ostream* out) {
+    *out << testing::FormName(c.form) << "." << c.focused;
+}
+
+void Nothing(AfterEnter&) {}
+
+void CloseDialog(AfterEnter& seen) {
+    seen.open = {"Form1"};
+    seen.mainEnabled = true;
+    seen.nameBox = seen.enteredName = seen.directory = seen.drive = seen.folder = seen.file = "";
+    seen.files.clear();
+}
+
+// The directory list's selected entry, "maps", opened: the drive list shows
+// its drive again, the file list its files.
+void OpenMaps(AfterEnter& seen) {
+    seen.directory = "C:\\games\\maps";
+    seen.drive = "c:";
+    seen.folder = "maps";
+    seen.file = "";
+    seen.files = {"oasis.snp"};
+}
+
+std::string CaseName(const ::testing::TestParamInfo<EnterCase>& info) {
+    return testing::FormName(info.param.form) + "_" + info.param.focused;
+}
+
+// Enter on every kind of control that can hold the focus, in every window
+// that has one. Only a button is pressed, and a directory list's entry
+// opened; everywhere else Enter does nothing: a list's entry selected beside
+// it is neither clicked nor opened, a typed name stays.
+class EnterOnEveryControl : public FormSessionTest,
+                            public ::testing::WithParamInterface<EnterCase> {
+protected:
+    AfterEnter Observe() {
+        AfterEnter seen;
+        for (FormId form : {FormId::Form1, FormId::Form2, FormId::Form3, FormId::Form4,
+                            FormId::Form5}) {
+            if (session.IsFormOpen(form)) seen.open.push_back(testing::FormName(form));
+        }
+        seen.mainEnabled = Main().enabled;
+        seen.version = operations.ActiveProfile().version;
+        for (FormId dialog : {FormId::Form4, FormId::Form5}) {
+            if (!session.IsFormOpen(dialog)) continue;
+            FakeForm& window = Window(dialog);
+            seen.nameBox = window.Text("Text1");
+            seen.directory = session.ListedDirectory(dialog);
+            seen.drive = window.SelectedText("Drive1");
+            seen.folder = window.SelectedText("Dir1");
+            seen.file = window.SelectedText("File1");
+            seen.files = window.items["File1"];
+        }
+        if (session.IsFormOpen(FormId::Form5)) seen.enteredName = controller.enteredFileName();
+        if (session.IsFormOpen(FormId::Form3)) {
+            seen.helpLine = Window(FormId::Form3).SelectedItem("List1");
+        }
+        seen.reads = files.reads;
+        seen.writes = files.writes;
+        seen.prompts = Prompts();
+        return seen;
+    }
+};
+
+TEST_P(EnterOnEveryControl, PressesOnlyAButtonOrOpensTheDirectoryListsEntry) {
+    const EnterCase& c = GetParam();
+    // A snapshot to save, and a file to load.
+    StartGame(1);
+    Main().Click("Command9");
+    files.files["C:\\games\\a.snp"] = std::vector<std::uint8_t>(58, 0);
+    files.files["C:\\games\\a.snp"][4] = 21;
+
+    switch (c.form) {
+        case FormId::Form1: break;
+        case FormId::Form2: Main().Click("mnuAbout2"); break;
+        case FormId::Form3: Main().Click("Command15"); break;
+        case FormId::Form4:
+        case FormId::Form5: OpenDialog(c.form); break;
+    }
+    FakeForm* window = &Window(c.form);
+    if (c.form == FormId::Form4 || c.form == FormId::Form5) {
+        // A name typed, then selections made in each list that none of them
+        // has acted on yet: a file, another drive, a folder.
+        window->Type("Text1", "mine.snp");
+        window->SelectItem("File1", 0);
+        window->SelectItem("Drive1", 1);
+        window->SelectItem("Dir1", 2);
+        ASSERT_EQ(window->SelectedText("File1"), "a.snp");
+        ASSERT_EQ(window->SelectedText("Drive1"), "q:");
+        ASSERT_EQ(window->SelectedText("Dir1"), "maps");
+    }
+    if (c.form == FormId::Form3) window->SelectItem("List1", 5);
+    renderer.active = c.form;
+    window->Focus(c.focused);  // in the main window: an option not selected
+    AfterEnter expected = Observe();
+    c.change(expected);
+
+    EXPECT_TRUE(window->Press(FormKey::Enter));
+    EXPECT_EQ(Observe(), expected);
+
+    // "OK" then saves under the name typed, in the directory the lists show.
+    if (c.form == FormId::Form5 && session.IsFormOpen(FormId::Form5)) {
+        const std::string directory = session.ListedDirectory(FormId::Form5);
+        window->Click("Command1");
+        EXPECT_EQ(files.writes, std::vector<std::string>{directory + "\\mine.snp"});
+    }
+    EXPECT_TRUE(renderer.faults.empty()) << renderer.faults.front();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FormSession, EnterOnEveryControl,
+    ::testing::Values(
+        EnterCase{FormId::Form1, "Text1", Nothing},
+        EnterCase{FormId::Form1, "Option2", Nothing},
+        EnterCase{FormId::Form1, "Command15",
+                  [](AfterEnter& seen) { seen.open = {"Form1", "Form3"}; }},
+        EnterCase{FormId::Form2, "Command1", [](AfterEnter& seen) { seen.open = {"Form1"}; }},
+        EnterCase{FormId::Form3, "List1", Nothing},
+        EnterCase{FormId::Form3, "Command1",
+                  [](AfterEnter& seen) {
+                      seen.open = {"Form1"};
+                      seen.helpLine = -1;
+                  }},
+        EnterCase{FormId::Form4, "Dir1", OpenMaps},
+        EnterCase{FormId::Form4, "Drive1", Nothing},
+        EnterCase{FormId::Form4, "File1", Nothing},
+        EnterCase{FormId::Form4, "Text1", Nothing},
+        EnterCase{FormId::Form4, "Command1",
+                  [](AfterEnter& seen) {
+                      CloseDialog(seen);
+                      seen.reads = {"C:\\games\\a.snp"};
+                      seen.prompts = {"C:\\GAMES\\A.SNP Loaded Successfully"};
+                  }},
+        EnterCase{FormId::Form4, "Command2", CloseDialog},
+        EnterCase{FormId::Form5, "Dir1", OpenMaps},
+        EnterCase{FormId::Form5, "File1", Nothing},
+        EnterCase{FormId::Form5, "Drive1", Nothing},
+        EnterCase{FormId::Form5, "Text1", Nothing},
+        EnterCase{FormId::Form5, "Command1",
+                  [](AfterEnter& seen) {
+                      CloseDialog(seen);
+                      seen.writes = {"C:\\games\\mine.snp"};
+                      seen.prompts = {"C:\\GAMES\\MINE.SNP Saved Successfully"};
+                  }},
+        EnterCase{FormId::Form5, "Command2", CloseDialog}),
+    CaseName);
 
 TEST_F(FormSessionTest, TheMainWindowsCloseBoxClosesAboutThenHelpThenEnds) {
     Main().Click("Command15");

@@ -2,6 +2,7 @@
 // on, over real files.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -11,6 +12,11 @@
 namespace quellmark::testing {
 
 std::unique_ptr<SnapshotFiles> MakePlatformSnapshotFiles();
+// Files whose reads give the first `readable` bytes of a file and then fail,
+// as a disk that cannot be read further does. One such at a time.
+std::unique_ptr<SnapshotFiles> MakePlatformSnapshotFilesFailingAfter(std::size_t readable);
+// Files whose saves take their temporary names from `names`.
+std::unique_ptr<SnapshotFiles> MakePlatformSnapshotFilesNamedBy(TemporaryNameSource names);
 std::unique_ptr<DirectoryListing> MakePlatformDirectoryListing();
 // Makes a file of `path` hidden as the platform hides one; returns the path
 // it then has.

@@ -177,6 +177,116 @@ TEST_F(SnapshotFilesTest, LeftoversOfKilledSavesOfEitherNamingDoNotStopASave) {
     EXPECT_EQ(ReadRaw(directory.Path() / "qm000000.tmp"), Pattern(7, 2));
 }
 
+// Names handed to a save in turn, the last one again and again.
+struct ScriptedNames {
+    static inline std::vector<std::string> names;
+    static inline std::size_t calls = 0;
+
+    static std::string Next() {
+        const std::string& name = names[std::min(calls, names.size() - 1)];
+        ++calls;
+        return name;
+    }
+};
+
+// The first names a save draws for its temporary file are taken, by files and
+// a folder of the user's: it writes beside them under a later name and leaves
+// them as they are. When every name it may try is taken, it says so and
+// leaves the target as it was.
+TEST_F(SnapshotFilesTest, ASaveGoesOnToAFreeTemporaryNameAndSaysWhenNoneIsFree) {
+    const Bytes old = Pattern(100, 5);
+    WriteRaw(directory.Path() / "level.snp", old);
+    WriteRaw(directory.Path() / "qmtaken1.tmp", Pattern(7, 1));
+    WriteRaw(directory.Path() / "qmtaken2.tmp", Pattern(7, 2));
+    fs::create_directory(directory.Path() / "qmtaken3.tmp");
+    const std::set<std::string> before = directory.Entries();
+    const std::unique_ptr<SnapshotFiles> named =
+        testing::MakePlatformSnapshotFilesNamedBy(&ScriptedNames::Next);
+
+    ScriptedNames::names = {"qmtaken1.tmp", "qmtaken2.tmp", "qmtaken3.tmp", "qmfree01.tmp"};
+    ScriptedNames::calls = 0;
+    FileWriteResult written = named->WriteWholeFile(directory.Join("level.snp"), Pattern(58, 1));
+    ASSERT_TRUE(written.ok) << written.reason;
+    EXPECT_EQ(ScriptedNames::calls, 4u);
+    EXPECT_EQ(ReadRaw(directory.Path() / "level.snp"), Pattern(58, 1));
+    EXPECT_EQ(ReadRaw(directory.Path() / "qmtaken1.tmp"), Pattern(7, 1));
+    EXPECT_EQ(ReadRaw(directory.Path() / "qmtaken2.tmp"), Pattern(7, 2));
+    EXPECT_TRUE(fs::is_directory(directory.Path() / "qmtaken3.tmp"));
+    EXPECT_EQ(directory.Entries(), before);
+
+    WriteRaw(directory.Path() / "level.snp", old);
+    ScriptedNames::names = {"qmtaken1.tmp", "qmtaken3.tmp"};
+    ScriptedNames::calls = 0;
+    written = named->WriteWholeFile(directory.Join("level.snp"), Pattern(58, 1));
+    EXPECT_FALSE(written.ok);
+    EXPECT_EQ(written.reason,
+              "the file cannot be created (100 names tried for a temporary file beside it were "
+              "all taken)");
+    EXPECT_EQ(ScriptedNames::calls, 100u);
+    EXPECT_EQ(ReadRaw(directory.Path() / "level.snp"), old);
+    EXPECT_EQ(directory.Entries(), before);
+}
+
+// A read that fails after part of the file has come is a file that cannot be
+// read, whether or not the part that came would decode: the load is refused
+// and the snapshot held before stays, labels and all.
+TEST(SnapshotFileReadFailure, RefusesTheLoadAndKeepsTheHeldSnapshot) {
+    const struct {
+        const char* what;
+        std::int32_t sectors;
+        std::size_t trailing;  // bytes after the snapshot in the file
+        std::size_t readable;
+    } cases[] = {
+        {"within the sectors", 100, 0, 1000},
+        {"after a whole snapshot, in bytes that follow it", 0, 942, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TemporaryDirectory directory;
+        const std::unique_ptr<SnapshotFiles> files =
+            testing::MakePlatformSnapshotFilesFailingAfter(c.readable);
+        testing::FakePlatform platform;
+        GameAccess game(platform);
+        testing::FakeView view;
+        Operations ops(game, view, *files);
+        const std::uint32_t pid = platform.StartProcess("Jedi Knight");
+        testing::FakeLevel level(platform.Process(pid), game.ActiveProfile(), c.sectors,
+                                 "Canyon Oasis", 100);
+        level.FillSectors(100, 0x21);
+        ops.TakeSnapshot();
+        ops.SaveSnapshotFile(directory.Text(), "canyon.snp");
+        Bytes file = ReadRaw(directory.Path() / "canyon.snp");
+        const Bytes trailing = Pattern(c.trailing, 9);
+        file.insert(file.end(), trailing.begin(), trailing.end());
+        WriteRaw(directory.Path() / "canyon.snp", file);
+        ASSERT_GT(file.size(), c.readable);
+
+        // Another level's snapshot is held when the load fails.
+        level.SetSectorCount(3);
+        level.SetName("Sky Temple");
+        level.FillSectors(3, 0x44);
+        ops.TakeSnapshot();
+        ops.SaveSnapshotFile(directory.Text(), "held.snp");
+        const Bytes held = ReadRaw(directory.Path() / "held.snp");
+        view.messages.clear();
+        view.events.clear();
+
+        ops.LoadSnapshotFile(directory.Text(), "canyon.snp");
+        ASSERT_EQ(view.messages.size(), 1u);
+        const std::string& prompt = view.messages[0].prompt;
+        EXPECT_EQ(view.messages[0].title, "ERROR");
+        const std::string prefix =
+            "Could not load " + directory.Join("canyon.snp") + ": the file cannot be read (";
+        EXPECT_EQ(prompt.substr(0, prefix.size()), prefix) << prompt;
+        EXPECT_TRUE(prompt.ends_with(").")) << prompt;
+        EXPECT_EQ(view.events, std::vector<std::string>{"message"});
+        EXPECT_EQ(view.label14, "Sky Temple");
+
+        ops.SaveSnapshotFile(directory.Text(), "after.snp");
+        EXPECT_EQ(ReadRaw(directory.Path() / "after.snp"), held);
+    }
+}
+
 TEST_F(SnapshotFilesTest, ASnapshotOfAHundredSectorsRoundTripsThroughARealFile) {
     testing::FakePlatform platform;
     GameAccess game(platform);

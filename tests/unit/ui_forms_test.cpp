@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "seen_help_lines.h"
 #include "ui/help_lines.h"
 #include "ui/twips.h"
 
@@ -41,6 +42,15 @@ TEST(HelpLinesTest, NinetyNineLinesInOrderWithTheirRuns) {
                             "the level.  You only have to load the snapshot once per level.");
     EXPECT_EQ(Line(62), "     file for.");
     EXPECT_EQ(Line(95), std::string(16, ' ') + "Pretty Nasty!!");
+}
+
+// Every line as a user reads it, runs of spaces and rules included.
+TEST(HelpLinesTest, AreTheNinetyNineLinesOfTheHelpText) {
+    const std::vector<std::string> expected = seen::HelpLines();
+    ASSERT_EQ(HelpLines().size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(HelpLines()[i], expected[i]) << "line " << i + 1;
+    }
 }
 
 TEST(HelpLinesTest, BlankLinesAreOneSpaceAndNoTextEndsInSpace) {

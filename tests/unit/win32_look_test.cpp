@@ -1,15 +1,21 @@
 // The faces Quellmark's windows are drawn in, under the Wine session the
 // Windows tests run in: the classic dialog face and the caption buttons'
 // symbols must be installed, labels must hold their captions, and bold text
-// must come out bold at every size and dpi the windows use.
+// must come out bold at every size and dpi the windows use. And what another
+// process cannot read of the windows under Wine, read here from windows made
+// in this process: the menu bar's captions and each control's face.
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "seen_windows.h"
 #include "ui/forms.h"
+#include "ui/win32/win32_control_ids.h"
+#include "ui/win32/win32_form.h"
 #include "ui/win32/win32_resources.h"
 
 namespace quellmark {
@@ -164,6 +170,98 @@ TEST(Win32Look, BoldTextIsBoldAtEverySizeAndDpiTheWindowsUse) {
                 << "bold " << boldInk << " (" << canvas.Describe(resources.Font(bold))
                 << "), regular " << regularInk << " (" << canvas.Describe(resources.Font(regular))
                 << ")";
+        }
+    }
+}
+
+
+// The windows of these tests take no input from anyone.
+class NoEvents final : public FormEvents {
+public:
+    void Clicked(FormId, std::string_view) override {}
+    void DoubleClicked(FormId, std::string_view) override {}
+    void SelectionChanged(FormId, std::string_view) override {}
+    void TextChanged(FormId, std::string_view, std::string_view) override {}
+    bool KeyPressed(FormId, std::string_view, FormKey) override { return false; }
+    void CloseBoxPressed(FormId) override {}
+    void Settled() override {}
+};
+
+std::string Narrow(const wchar_t* text) {
+    std::string narrow;
+    for (; *text; ++text) narrow += static_cast<char>(*text);
+    return narrow;
+}
+
+// The caption of a menu's item, as the menu holds it; "" if it has none.
+std::string MenuCaption(HMENU menu, int position) {
+    wchar_t caption[64] = {};
+    const UINT item = static_cast<UINT>(position);
+    if (GetMenuStringW(menu, item, caption, 64, MF_BYPOSITION) <= 0) return {};
+    return Narrow(caption);
+}
+
+// The menu bar of the main window, read as GetMenuString reads any window's
+// menus (from another process Wine gives none): its menus and their entries
+// with the access keys marked, and no shortcut key beside any entry.
+TEST(Win32Windows, TheMainWindowsMenusAreFileWithExitAndAboutWithHelpAndAbout) {
+    Win32Resources resources(GetModuleHandleW(nullptr), 0, 96);
+    NoEvents events;
+    Win32Form main(MainForm(), resources, nullptr, events);
+    ASSERT_TRUE(main.IsOpen());
+    const HMENU bar = GetMenu(main.Window());
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(GetMenuItemCount(bar), static_cast<int>(std::size(seen::kMainMenu)));
+    for (int i = 0; i < GetMenuItemCount(bar); ++i) {
+        const seen::ExpectedMenu& expected = seen::kMainMenu[i];
+        EXPECT_EQ(MenuCaption(bar, i), expected.caption);
+        const HMENU entries = GetSubMenu(bar, i);
+        ASSERT_NE(entries, nullptr) << expected.caption;
+        std::vector<std::string> captions;
+        for (int j = 0; j < GetMenuItemCount(entries); ++j) {
+            captions.push_back(MenuCaption(entries, j));
+        }
+        const std::vector<std::string> wanted(expected.entries.begin(), expected.entries.end());
+        EXPECT_EQ(captions, wanted) << expected.caption;
+    }
+}
+
+// Every control that shows text is given the face its row names: bold only
+// where it says so, at its size (a character height of points * 96 / 72
+// pixels), and drawn bold, by its ink, as the classic face at that size is
+// not everywhere.
+TEST(Win32Windows, EachControlsFaceIsBoldExactlyWhereItsRowSays) {
+    Win32Resources resources(GetModuleHandleW(nullptr), 0, 96);
+    NoEvents events;
+    const struct {
+        const FormTable& table;
+        const seen::ExpectedForm& seen;
+    } forms[] = {{MainForm(), seen::kMainWindow},  {AboutForm(), seen::kAboutWindow},
+                 {HelpForm(), seen::kHelpWindow},  {LoadSnapshotForm(), seen::kLoadDialog},
+                 {SaveSnapshotForm(), seen::kSaveDialog}};
+    Canvas canvas(600, 60);
+    for (const auto& form : forms) {
+        Win32Form window(form.table, resources, nullptr, events);
+        ASSERT_TRUE(window.IsOpen());
+        for (const seen::ExpectedControl& row : form.seen.controls) {
+            if (row.type == seen::Picture || row.type == seen::Frame) continue;
+            SCOPED_TRACE(std::string(form.seen.name) + "." + std::string(row.name));
+            const HWND control = GetDlgItem(window.Window(), ControlIdOf(form.table, row.name));
+            ASSERT_NE(control, nullptr);
+            const auto font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+            ASSERT_NE(font, nullptr);
+            LOGFONTW chosen{};
+            ASSERT_NE(GetObjectW(font, sizeof chosen, &chosen), 0);
+            EXPECT_EQ(chosen.lfWeight >= FW_BOLD, row.face.bold) << "weight " << chosen.lfWeight;
+            if (!row.face.bold) continue;
+            EXPECT_EQ(-chosen.lfHeight, std::lround(row.face.points * 96 / 72));
+            const std::wstring text(row.caption.begin(), row.caption.end());
+            const FontStyle regular{kFormFont.face, row.face.points, false};
+            const int boldInk = canvas.Ink(font, text);
+            const int regularInk = canvas.Ink(resources.Font(regular), text);
+            EXPECT_GT(boldInk, regularInk + regularInk / 10)
+                << "bold " << canvas.Describe(font) << ", regular "
+                << canvas.Describe(resources.Font(regular));
         }
     }
 }

@@ -125,7 +125,7 @@ FileReadResult PosixSnapshotFiles::ReadWholeFile(std::string_view path, std::siz
             result.bytes.resize(std::min(done + 4096, maxSize + 1));
         }
         const ssize_t got =
-            ::read(file.Get(), result.bytes.data() + done, result.bytes.size() - done);
+            read_(file.Get(), result.bytes.data() + done, result.bytes.size() - done);
         if (got < 0) {
             if (errno == EINTR) continue;
             return ReadFailure("the file cannot be read (" + ErrnoText(errno) + ")");
@@ -146,14 +146,16 @@ FileWriteResult PosixSnapshotFiles::WriteWholeFile(std::string_view path,
     // created exclusively, so that no file of the user's is ever overwritten.
     std::string temporary;
     FileDescriptor file(-1);
-    for (int attempt = 0; attempt < kTemporaryNameAttempts && !file.IsOpen(); ++attempt) {
-        temporary = directory + FreshTemporarySaveName();
+    int error = EEXIST;
+    for (int attempt = 0; attempt < kTemporaryNameAttempts && error == EEXIST; ++attempt) {
+        temporary = directory + temporaryNames_();
         file.Reset(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
                           0666));
-        if (!file.IsOpen() && errno != EEXIST) break;
+        error = file.IsOpen() ? 0 : errno;
     }
+    if (error == EEXIST) return WriteFailure(AllTemporaryNamesTaken());
     if (!file.IsOpen()) {
-        return WriteFailure("the file cannot be created (" + ErrnoText(errno) + ")");
+        return WriteFailure("the file cannot be created (" + ErrnoText(error) + ")");
     }
     std::string failure;
     if (const std::string unwritten = WriteAll(file.Get(), bytes); !unwritten.empty()) {

@@ -14,8 +14,17 @@
 
 namespace quellmark {
 
+// Reads like ::read, which a test can replace by one that fails.
+using ReadRoutine = ssize_t (*)(int fd, void* buffer, std::size_t size);
+
 class PosixSnapshotFiles final : public SnapshotFiles {
 public:
+    // `read` reads a file, `temporaryNames` names a save's temporary files:
+    // parameters so that tests can hand in ones that misbehave.
+    explicit PosixSnapshotFiles(ReadRoutine read = ::read,
+                                TemporaryNameSource temporaryNames = FreshTemporarySaveName)
+        : read_(read), temporaryNames_(temporaryNames) {}
+
     PathRules Paths() const override { return kPosixPaths; }
     FileReadResult ReadWholeFile(std::string_view path, std::size_t maxSize) override;
     FileWriteResult WriteWholeFile(std::string_view path,
@@ -23,6 +32,10 @@ public:
     // By the rules of the locale's character set (LC_CTYPE); bytes that are no
     // character of it stay as they are.
     std::string UpperCasePath(std::string_view path) const override;
+
+private:
+    ReadRoutine read_;
+    TemporaryNameSource temporaryNames_;
 };
 
 // Writes all of `bytes` to `fd` through `write`, taking a short write up where

@@ -145,8 +145,8 @@ FileReadResult Win32SnapshotFiles::ReadWholeFile(std::string_view path, std::siz
             result.bytes.resize(std::min(done + 4096, maxSize + 1));
         }
         DWORD got = 0;
-        if (!ReadFile(file.Get(), result.bytes.data() + done,
-                      static_cast<DWORD>(result.bytes.size() - done), &got, nullptr)) {
+        if (!read_(file.Get(), result.bytes.data() + done,
+                   static_cast<DWORD>(result.bytes.size() - done), &got, nullptr)) {
             return ReadFailure("the file cannot be read" + Because(GetLastError()));
         }
         if (got == 0) break;
@@ -169,11 +169,12 @@ FileWriteResult Win32SnapshotFiles::WriteWholeFile(std::string_view path,
     DWORD error = ERROR_FILE_EXISTS;
     for (int attempt = 0; attempt < kTemporaryNameAttempts && error == ERROR_FILE_EXISTS;
          ++attempt) {
-        temporary = directory + FreshTemporarySaveName();
+        temporary = directory + temporaryNames_();
         file.Reset(CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_NORMAL, nullptr));
         error = file.IsOpen() ? ERROR_SUCCESS : GetLastError();
     }
+    if (error == ERROR_FILE_EXISTS) return WriteFailure(AllTemporaryNamesTaken());
     if (!file.IsOpen()) return WriteFailure("the file cannot be created" + Because(error));
     std::string failure;
     if (!WriteAll(file.Get(), bytes)) {

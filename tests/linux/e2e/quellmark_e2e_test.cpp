@@ -555,6 +555,22 @@ TEST_F(QuellmarkE2e, AnOpenMenuTakesEveryKeyWithThePointerAwayFromIt) {
     EXPECT_EQ(app.Close(), 0);
 }
 
+// The File menu by its access key, then "E&xit" by its own, as a user ends
+// the program from the keyboard.
+TEST_F(QuellmarkE2e, AltFThenXEndsTheProgram) {
+    QuellmarkProgram app = QuellmarkProgram::Start(display, {.folder = Folder("alt-f-x")});
+    const std::size_t windows = display.WindowsOfClient(app.Id()).size();
+    app.GiveKeyboardTo(input, app.MainWindow());
+    input.PressWithAlt('f');
+    ASSERT_TRUE(WaitUntil([&] { return display.WindowsOfClient(app.Id()).size() > windows; },
+                          kEffectTimeout))
+        << "the File menu did not open";
+    input.Type("x");
+    ASSERT_TRUE(WaitUntil([&] { return !app.Running(); }, kEffectTimeout))
+        << "Quellmark still runs";
+    EXPECT_EQ(app.Ending(), "exit status 0");
+}
+
 // ---------------------------------------------------------------------------
 
 std::vector<std::string> AsNobody() {

@@ -1,13 +1,16 @@
 // Where a user finds Quellmark's controls: the places of the windows' controls
-// in twips, as the descriptions of the windows give them, written out here
-// and never taken from the program's form tables (a test that read them
-// would agree with any typo in them). Left, top, width and height within the
-// client area; the main window's client area lies below its menu bar.
+// in twips, as the descriptions of the windows give them, taken from the
+// tables that tests/seen writes out for both builds and never from the
+// program's form tables (a test that read them would agree with any typo in
+// them). Left, top, width and height within the client area; the main
+// window's client area lies below its menu bar.
 #pragma once
 
 #include <span>
+#include <stdexcept>
 #include <string_view>
 
+#include "seen_windows.h"
 #include "test_display.h"
 
 namespace quellmark::linuxtest {
@@ -31,57 +34,77 @@ struct SeenForm {
     std::span<const SeenControl> controls;
 };
 
-inline constexpr SeenControl kMainControls[] = {
-    {"Command9", {240, 600, 1695, 375}},     // Take a Snapshot
-    {"Command12", {240, 960, 1695, 375}},    // Save Snapshot
-    {"Command13", {240, 1320, 1695, 375}},   // Load Snapshot
-    {"Command10", {240, 1680, 1695, 615}},   // Restore Level
-    {"Command11", {240, 2640, 1695, 375}},   // Restore Player
-    {"Command14", {240, 3000, 1695, 375}},   // No Fade or Delete
-    {"Command15", {240, 3720, 1695, 375}},   // Help
-    {"Text1", {3480, 600, 3255, 285}},       {"Label5", {6960, 600, 1095, 255}},
-    {"Text2", {3480, 960, 3255, 285}},       {"Command3", {6960, 960, 1095, 255}},
-    {"Text3", {3480, 1320, 3255, 285}},      {"Command4", {6960, 1320, 1095, 255}},
-    {"Text4", {3480, 1680, 3255, 285}},      {"Command5", {6960, 1680, 1095, 255}},
-    {"Text5", {3480, 2040, 3255, 285}},      {"Command2", {6960, 2040, 1095, 255}},
-    {"Text6", {3480, 2400, 3255, 285}},      {"Command6", {6960, 2400, 1095, 255}},
-    {"Text7", {3480, 2760, 3255, 285}},      {"Command7", {6960, 2760, 1095, 255}},
-    {"Text8", {3480, 3120, 3255, 285}},      {"Command8", {6960, 3120, 1095, 255}},
-    {"Command1", {3480, 3600, 3255, 525}},   // Get Player Names
-    {"Option1", {6960, 3480, 1095, 255}},    // JK v1.00
-    {"Option2", {6960, 3720, 1095, 255}},    // JK v1.01
-    {"Option3", {6960, 3960, 1095, 255}},    // MOTS
-    {"Label14", {1800, 4440, 2295, 255}},    // the snapshot's level
-    {"Label15", {5760, 4440, 2415, 255}},    // the level running
-};
-inline constexpr SeenForm kMainForm{"Quellmark V1.03b", 8280, 4815, kMainControls};
+// The place of the control of that name in a window of seen_windows.h, in
+// its client area; a name without a row there does not compile.
+constexpr SeenControl From(const seen::ExpectedForm& form, std::string_view name) {
+    for (const seen::ExpectedControl& row : form.controls) {
+        if (row.name != name) continue;
+        const seen::Twips place = seen::ClientPlace(form, row);
+        return {name, {place.left, place.top, place.width, place.height}};
+    }
+    throw std::logic_error("no such control");
+}
 
-inline constexpr SeenControl kAboutControls[] = {
-    {"Command1", {1680, 1680, 1455, 375}},
+constexpr SeenForm SeenWindow(const seen::ExpectedForm& form,
+                              std::span<const SeenControl> controls) {
+    return {form.caption, form.placement.width, form.placement.height, controls};
+}
+
+using seen::kAboutWindow;
+using seen::kHelpWindow;
+using seen::kLoadDialog;
+using seen::kMainWindow;
+using seen::kSaveDialog;
+
+inline constexpr SeenControl kMainControls[] = {
+    From(kMainWindow, "Command9"),   // Take a Snapshot
+    From(kMainWindow, "Command12"),  // Save Snapshot
+    From(kMainWindow, "Command13"),  // Load Snapshot
+    From(kMainWindow, "Command10"),  // Restore Level
+    From(kMainWindow, "Command11"),  // Restore Player
+    From(kMainWindow, "Command14"),  // No Fade or Delete
+    From(kMainWindow, "Command15"),  // Help
+    From(kMainWindow, "Text1"),      From(kMainWindow, "Label5"),
+    From(kMainWindow, "Text2"),      From(kMainWindow, "Command3"),
+    From(kMainWindow, "Text3"),      From(kMainWindow, "Command4"),
+    From(kMainWindow, "Text4"),      From(kMainWindow, "Command5"),
+    From(kMainWindow, "Text5"),      From(kMainWindow, "Command2"),
+    From(kMainWindow, "Text6"),      From(kMainWindow, "Command6"),
+    From(kMainWindow, "Text7"),      From(kMainWindow, "Command7"),
+    From(kMainWindow, "Text8"),      From(kMainWindow, "Command8"),
+    From(kMainWindow, "Command1"),   // Get Player Names
+    From(kMainWindow, "Option1"),    // JK v1.00
+    From(kMainWindow, "Option2"),    // JK v1.01
+    From(kMainWindow, "Option3"),    // MOTS
+    From(kMainWindow, "Label14"),    // the snapshot's level
+    From(kMainWindow, "Label15"),    // the level running
 };
-inline constexpr SeenForm kAboutForm{"About", 4830, 2175, kAboutControls};
+inline constexpr SeenForm kMainForm = SeenWindow(kMainWindow, kMainControls);
+
+inline constexpr SeenControl kAboutControls[] = {From(kAboutWindow, "Command1")};
+inline constexpr SeenForm kAboutForm = SeenWindow(kAboutWindow, kAboutControls);
 
 inline constexpr SeenControl kHelpControls[] = {
-    {"List1", {120, 120, 6615, 3375}},
-    {"Command1", {2760, 3720, 1455, 375}},
+    From(kHelpWindow, "List1"),
+    From(kHelpWindow, "Command1"),
 };
-inline constexpr SeenForm kHelpForm{"Help", 6855, 4380, kHelpControls};
+inline constexpr SeenForm kHelpForm = SeenWindow(kHelpWindow, kHelpControls);
 
 inline constexpr SeenControl kLoadControls[] = {
-    {"Dir1", {240, 360, 3165, 2280}},        {"Drive1", {240, 3000, 3135, 315}},
-    {"File1", {3480, 360, 3135, 2205}},      {"Text1", {3480, 3000, 3135, 315}},
-    {"Command1", {2040, 3480, 1335, 375}},   // OK
-    {"Command2", {3480, 3480, 1335, 375}},   // Cancel
+    From(kLoadDialog, "Dir1"),  From(kLoadDialog, "Drive1"),
+    From(kLoadDialog, "File1"), From(kLoadDialog, "Text1"),
+    From(kLoadDialog, "Command1"),  // OK
+    From(kLoadDialog, "Command2"),  // Cancel
 };
-inline constexpr SeenForm kLoadForm{"Load Snapshot", 6825, 4005, kLoadControls};
+inline constexpr SeenForm kLoadForm = SeenWindow(kLoadDialog, kLoadControls);
 
 inline constexpr SeenControl kSaveControls[] = {
-    {"Dir1", {240, 360, 3135, 2280}},        {"Drive1", {240, 3000, 3135, 315}},
-    {"File1", {3480, 360, 3135, 2205}},      {"Text1", {3480, 3000, 3135, 300}},
-    {"Command1", {2040, 3480, 1335, 375}},   // OK
-    {"Command2", {3480, 3480, 1335, 375}},   // Cancel
+    From(kSaveDialog, "Dir1"),  From(kSaveDialog, "Drive1"),
+    From(kSaveDialog, "File1"), From(kSaveDialog, "Text1"),
+    From(kSaveDialog, "Command1"),  // OK
+    From(kSaveDialog, "Command2"),  // Cancel
 };
-inline constexpr SeenForm kSaveForm{"Save Snapshot", 6825, 4020, kSaveControls};
+inline constexpr SeenForm kSaveForm = SeenWindow(kSaveDialog, kSaveControls);
 
 inline constexpr const SeenForm* kSeenForms[] = {&kMainForm, &kAboutForm, &kHelpForm, &kLoadForm,
                                                  &kSaveForm};
