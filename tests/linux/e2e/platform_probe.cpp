@@ -2,12 +2,14 @@
 // so that a test can run them as another user (with setpriv) or hold a game
 // window in a process of another user.
 //
-//   linux_platform_probe open CAPTION ADDRESS
+//   linux_platform_probe open CAPTION ADDRESS [later]
 //       drops the capabilities as Quellmark does at start, then one transfer
 //       cycle over LinuxPlatform: a read of the word at ADDRESS
 //       and a write of 0x0BADF00D to it; prints what each routine gave, the
 //       reason of a refused open and the advice (newlines as \n), and whether
-//       a second refusal would be told again.
+//       a second refusal would be told again. With "later", a search first,
+//       which prints "seen WINDOW PID", and the cycle once standard input
+//       gives a byte or ends.
 //   linux_platform_probe caps
 //       drops the capabilities as Quellmark does at start and prints the
 //       sets the kernel shows: after the drop, inside a PtraceCapabilityScope
@@ -15,10 +17,15 @@
 //   linux_platform_probe search CAPTION COUNT
 //       COUNT searches over one LinuxPlatform; prints each window found once,
 //       as "found WINDOW TIMES".
-//   linux_platform_probe hold CAPTION ADDRESS VALUE
+//   linux_platform_probe hold CAPTION ADDRESS VALUE [undumpable|hand-over]
 //       maps the page of ADDRESS, puts the word VALUE there, shows a window
 //       captioned CAPTION, prints "ready WINDOW" and waits for the end of its
-//       standard input.
+//       standard input. With "undumpable", it makes itself not dumpable
+//       first; with "hand-over", a child of its own keeps the window and
+//       waits, and the process that made the window ends.
+//   linux_platform_probe keep ADDRESS VALUE
+//       maps the page of ADDRESS, puts the word VALUE there, prints "ready"
+//       and waits for the end of its standard input.
 //   linux_platform_probe exec-cycle STAND_IN ADDRESS MEGABYTES COUNT [wait]
 //       the user's side of the exec race: holds its own bytes at ADDRESS and
 //       MEGABYTES of touched memory (which the exec tears down while the
@@ -33,6 +40,7 @@
 //       writes its mark there; prints "racing" at its first open, then what
 //       it reached and why it was refused, by kind.
 #include <sys/mman.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -92,9 +100,17 @@ int Caps() {
     return 0;
 }
 
-int Open(const std::string& caption, std::uint32_t address) {
+int Open(const std::string& caption, std::uint32_t address, bool later) {
     DropUnusedCapabilities();
     LinuxPlatform platform;
+    if (later) {
+        const WindowId seen = platform.FindGameWindow(caption);
+        std::printf("seen %lu %u\n", static_cast<unsigned long>(seen),
+                    platform.ProcessIdOfWindow(seen));
+        std::fflush(stdout);
+        char byte;
+        if (read(0, &byte, 1) < 0) return 1;
+    }
     const WindowId window = platform.FindGameWindow(caption);
     const std::uint32_t processId = platform.ProcessIdOfWindow(window);
     const ProcessHandle process = platform.OpenGameProcess(processId);
@@ -135,18 +151,35 @@ int Search(const std::string& caption, int count) {
     return 0;
 }
 
-int Hold(const std::string& caption, std::uint32_t address, std::uint32_t value) {
+// The page of `address`, mapped readable and writable.
+bool MapPage(std::uint32_t address) {
     const long page = sysconf(_SC_PAGESIZE);
     const std::uintptr_t start = address & ~static_cast<std::uintptr_t>(page - 1);
-    void* mapped = mmap(reinterpret_cast<void*>(start), static_cast<std::size_t>(page) * 2,
-                        PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE,
-                        -1, 0);
-    if (mapped == MAP_FAILED) {
+    return mmap(reinterpret_cast<void*>(start), static_cast<std::size_t>(page),
+                PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1,
+                0) != MAP_FAILED;
+}
+
+// Waits for the end of standard input.
+void WaitForTheEndOfInput() {
+    char byte;
+    while (read(0, &byte, 1) > 0) {
+    }
+}
+
+// The word `value` at `address`, in a page of its own.
+bool PutWord(std::uint32_t address, std::uint32_t value) {
+    if (!MapPage(address)) {
         std::printf("the page of 0x%08x cannot be mapped\n", address);
-        return 1;
+        return false;
     }
     std::memcpy(reinterpret_cast<void*>(static_cast<std::uintptr_t>(address)), &value, 4);
+    return true;
+}
 
+int Hold(const std::string& caption, std::uint32_t address, std::uint32_t value,
+         const std::string& how) {
+    if (!PutWord(address, value)) return 1;
     int screen = 0;
     XcbConnection connection(xcb_connect(nullptr, &screen));
     if (xcb_connection_has_error(connection.get()) != 0) {
@@ -171,21 +204,32 @@ int Hold(const std::string& caption, std::uint32_t address, std::uint32_t value)
     xcb_map_window(c, window);
     XcbReply<xcb_get_input_focus_reply_t> synced(
         xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-    std::printf("ready %u\n", window);
-    std::fflush(stdout);
-    char byte;
-    while (read(0, &byte, 1) > 0) {
+    if (how == "undumpable" && prctl(PR_SET_DUMPABLE, 0) != 0) return 1;
+    if (how == "hand-over") {
+        const pid_t keeper = fork();
+        if (keeper < 0) return 1;
+        if (keeper > 0) {
+            // The server still names this process as the window's.
+            std::printf("ready %u\n", window);
+            std::fflush(stdout);
+            _exit(0);
+        }
+        // Out of the maker's process group, whose number would stay taken.
+        setsid();
+    } else {
+        std::printf("ready %u\n", window);
+        std::fflush(stdout);
     }
+    WaitForTheEndOfInput();
     return 0;
 }
 
-// The page of `address`, mapped readable and writable.
-bool MapPage(std::uint32_t address) {
-    const long page = sysconf(_SC_PAGESIZE);
-    const std::uintptr_t start = address & ~static_cast<std::uintptr_t>(page - 1);
-    return mmap(reinterpret_cast<void*>(start), static_cast<std::size_t>(page),
-                PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1,
-                0) != MAP_FAILED;
+int Keep(std::uint32_t address, std::uint32_t value) {
+    if (!PutWord(address, value)) return 1;
+    std::printf("ready\n");
+    std::fflush(stdout);
+    WaitForTheEndOfInput();
+    return 0;
 }
 
 int ExecCycle(const std::string& standIn, std::uint32_t address, long megabytes,
@@ -306,14 +350,21 @@ int Race(std::uint32_t processId, std::uint32_t address, long milliseconds, bool
 
 int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "open" && argc == 4) {
-        return Open(argv[2], static_cast<std::uint32_t>(std::stoul(argv[3], nullptr, 0)));
+    if (mode == "open" && (argc == 4 || (argc == 5 && std::string(argv[4]) == "later"))) {
+        return Open(argv[2], static_cast<std::uint32_t>(std::stoul(argv[3], nullptr, 0)),
+                    argc == 5);
     }
     if (mode == "caps" && argc == 2) return Caps();
     if (mode == "search" && argc == 4) return Search(argv[2], std::stoi(argv[3]));
-    if (mode == "hold" && argc == 5) {
+    if (mode == "hold" && (argc == 5 || argc == 6)) {
+        const std::string how = argc == 6 ? argv[5] : "";
+        if (!how.empty() && how != "undumpable" && how != "hand-over") return 2;
         return Hold(argv[2], static_cast<std::uint32_t>(std::stoul(argv[3], nullptr, 0)),
-                    static_cast<std::uint32_t>(std::stoul(argv[4], nullptr, 0)));
+                    static_cast<std::uint32_t>(std::stoul(argv[4], nullptr, 0)), how);
+    }
+    if (mode == "keep" && argc == 4) {
+        return Keep(static_cast<std::uint32_t>(std::stoul(argv[2], nullptr, 0)),
+                    static_cast<std::uint32_t>(std::stoul(argv[3], nullptr, 0)));
     }
     if (mode == "exec-cycle" && (argc == 6 || (argc == 7 && std::string(argv[6]) == "wait"))) {
         return ExecCycle(argv[2], static_cast<std::uint32_t>(std::stoul(argv[3], nullptr, 0)),
@@ -324,10 +375,12 @@ int main(int argc, char** argv) {
                     static_cast<std::uint32_t>(std::stoul(argv[3], nullptr, 0)),
                     std::stol(argv[4]), argc == 6);
     }
-    std::fprintf(stderr, "usage: linux_platform_probe open CAPTION ADDRESS\n"
+    std::fprintf(stderr, "usage: linux_platform_probe open CAPTION ADDRESS [later]\n"
                          "       linux_platform_probe caps\n"
                          "       linux_platform_probe search CAPTION COUNT\n"
-                         "       linux_platform_probe hold CAPTION ADDRESS VALUE\n"
+                         "       linux_platform_probe hold CAPTION ADDRESS VALUE "
+                         "[undumpable|hand-over]\n"
+                         "       linux_platform_probe keep ADDRESS VALUE\n"
                          "       linux_platform_probe exec-cycle STAND_IN ADDRESS MEGABYTES "
                          "COUNT [wait]\n"
                          "       linux_platform_probe race PID ADDRESS MILLISECONDS [raised]\n");
