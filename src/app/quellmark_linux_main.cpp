@@ -128,10 +128,12 @@ int main() {
     // which ends the program in order, not a signal that kills it.
     std::signal(SIGPIPE, SIG_IGN);
     const char* display = std::getenv("DISPLAY");
-    quellmark::LostDisplayLine() = "quellmark: the connection to the X display " +
-                                   std::string(display != nullptr ? display : "") + " was lost\n";
+    quellmark::LostDisplayLine() =
+        std::string("quellmark: the connection to the X display ") +
+        (display != nullptr && *display != '\0' ? std::string(display) + " " : "") + "was lost\n";
 
-    // Both connections to the display are made here, once for the run.
+    // The two connections to the display, the platform's and the toolkit's,
+    // are made here, once for the run.
     quellmark::LinuxPlatform linuxPlatform;
     quellmark::AdvisingPlatform platform(linuxPlatform);
     quellmark::GameAccess game(platform);

@@ -36,10 +36,6 @@ TEST(ListPhantoms, APhantomIsAskedAfterAgainOnlyOnceAWindowMayHaveItsId) {
     phantoms.KeepListed(std::vector<XWindowId>{0x100000});
     EXPECT_TRUE(phantoms.MayAsk(0x200002));
     EXPECT_TRUE(phantoms.Empty());
-    // Another manager's list starts afresh.
-    phantoms.Answered(1, std::vector<XWindowId>{0x300000});
-    phantoms.ManagerChanged();
-    EXPECT_TRUE(phantoms.MayAsk(0x300000));
 }
 
 TEST(ListPhantoms, AListThatLiedMuchIsAskedAfterAFewNewIdsASearch) {
@@ -65,10 +61,6 @@ TEST(ListPhantoms, AListThatLiedMuchIsAskedAfterAFewNewIdsASearch) {
     phantoms.Answered(0, {});
     EXPECT_LE(phantoms.AsksAllowed(), kListLength / 64) << "nothing was asked yet";
     phantoms.Answered(5, {});
-    EXPECT_GE(phantoms.AsksAllowed(), kListLength);
-    // And another manager is believed from the start.
-    phantoms.Answered(kListLength, Ids(0x400000, kListLength));
-    phantoms.ManagerChanged();
     EXPECT_GE(phantoms.AsksAllowed(), kListLength);
 }
 

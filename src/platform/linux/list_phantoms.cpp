@@ -33,9 +33,4 @@ void ListPhantoms::KeepListed(std::span<const XWindowId> listed) {
     });
 }
 
-void ListPhantoms::ManagerChanged() {
-    phantoms_.clear();
-    distrusted_ = false;
-}
-
 }  // namespace quellmark

@@ -38,10 +38,9 @@ public:
     // What makes a phantom worth asking after again, with the reasons:
     // a window made with its id may be listed rightly now;
     void WindowMade(XWindowId id);
-    // one that left the list and comes back is news of the manager's;
+    // and one that left the list and comes back is news of the manager's.
+    // (A new manager check window is not: any client can make one.)
     void KeepListed(std::span<const XWindowId> listed);
-    // and another manager's list is judged on its own.
-    void ManagerChanged();
 
     bool Empty() const { return phantoms_.empty(); }
 

@@ -107,7 +107,7 @@ void GameWindowSearch::Disconnect(bool lost) {
     managerCheck_ = 0;
     captions_.clear();
     changed_.clear();
-    phantoms_.ManagerChanged();
+    phantoms_ = ListPhantoms();
     rootWatched_ = false;
 }
 
@@ -220,7 +220,6 @@ GameWindowSearch::Found GameWindowSearch::Find(std::string_view caption) {
     if (hasClientIds_) clientIdsCookie = AskClientIds(connection, 0);
 
     const XWindowId check = FirstWindowOf(TakeProperty(connection, rootCheck).reply.get());
-    if (check != previousCheck) phantoms_.ManagerChanged();
     // A manager that has gone leaves its properties on the root; its check
     // window, which names itself, goes with it.
     std::optional<bool> managerRuns;

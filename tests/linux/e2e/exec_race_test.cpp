@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "platform/linux/process_memory.h"
 
 namespace quellmark::linuxtest {
 namespace {
@@ -156,6 +157,7 @@ std::vector<std::string> With(std::vector<std::string> head, std::vector<std::st
 
 TEST(ExecRace, AnOpenRacingAnExecOfASetUserIdRootProgramReachesNothingOfIt) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root, to make a user and a set-user-id program";
+    if (ReadYamaScope() >= 3) GTEST_SKIP() << "Yama lets no program open another's memory here";
     const ThrowawayUser user;
     const RaceFolder folder(user);
     if (!folder.Usable()) GTEST_SKIP() << "no file capability or set-user-id program here";

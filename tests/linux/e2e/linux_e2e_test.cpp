@@ -617,9 +617,18 @@ TEST(RoundTripsE2e, ALyingManagersListCostsASearchNoMoreThanAnHonestOnesAfterThe
         ASSERT_EQ(made.Id(), listed[1]);
         EXPECT_EQ(platform.FindGameWindow("Jedi Knight"), made.Id());
     }
-    // Lies that change at every search: each costs a small part of the first.
+    // Lies that change at every search, and a new check window that names
+    // itself each time: each search costs a small part of the first.
+    std::vector<std::unique_ptr<TestWindow>> checks;
     for (std::uint32_t round = 1; round <= 3; ++round) {
+        checks.push_back(std::make_unique<TestWindow>(display, TestWindowSettings{}, false));
+        const xcb_window_t named = checks.back()->Id();
+        xcb_change_property(display.Connection(), XCB_PROP_MODE_REPLACE, named, supporting,
+                            XCB_ATOM_WINDOW, 32, 1, &named);
+        xcb_change_property(display.Connection(), XCB_PROP_MODE_REPLACE, display.Root(),
+                            supporting, XCB_ATOM_WINDOW, 32, 1, &named);
         list(lies(65536 * round));
+        ASSERT_TRUE(display.ManagerRuns());
         const Cost changed = search(game.Id());
         EXPECT_LT(changed.bytes * 10, first.bytes) << "round " << round;
     }
