@@ -919,13 +919,15 @@ TEST(PermissionE2e, AGameThatChangedItsPrivilegesOrHoldsCapabilitiesIsNeverOpene
     }
 }
 
-// Starts `command` as the process numbered `processId`, which must be free:
-// the kernel hands out the number after the one last handed out, which root
-// may set. Another program that starts a process at that moment takes it, so
-// it is tried again.
-Holder StartAsNumber(std::uint32_t processId, const std::vector<std::string>& command,
-                     const std::string& name) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
+// Starts `command` as the process numbered `processId`: the kernel hands out
+// the number after the one last handed out, which root may set. Another
+// program that starts a process at that moment takes the number, so it is
+// tried again; nothing if another process holds it now.
+std::optional<Holder> StartAsNumber(std::uint32_t processId,
+                                    const std::vector<std::string>& command,
+                                    const std::string& name) {
+    const std::string taken = "/proc/" + std::to_string(processId);
+    for (int attempt = 0; attempt < 100 && access(taken.c_str(), F_OK) != 0; ++attempt) {
         {
             std::ofstream last("/proc/sys/kernel/ns_last_pid");
             last << processId - 1;
@@ -934,7 +936,7 @@ Holder StartAsNumber(std::uint32_t processId, const std::vector<std::string>& co
         if (holder.process.Id() == processId) return holder;
         holder.process.End();
     }
-    throw std::runtime_error("no process took the number " + std::to_string(processId));
+    return std::nullopt;
 }
 
 TEST(PermissionE2e, AWindowWhoseProcessEndedAndLeftItsNumberToANewerOneIsNeverOpened) {
@@ -944,51 +946,73 @@ TEST(PermissionE2e, AWindowWhoseProcessEndedAndLeftItsNumberToANewerOneIsNeverOp
     const std::uint32_t address = kJkV100Profile.levelPointerAddress;
     const std::string pointer = std::to_string(address);
     constexpr std::uint32_t kValue = 0x00C0FFEE;
-    // A client makes the window and hands its connection to a child of its
-    // own; the server goes on naming the maker's process, which ends.
-    Holder maker = StartHolder(
-        AsNobody({probe, "hold", "Jedi Knight", pointer, std::to_string(kValue), "hand-over"}),
-        "probe-hand-over.txt");
-    const std::uint32_t madeBy = maker.process.Id();
-    ASSERT_EQ(maker.process.Wait(Milliseconds(10000)), 0);
-    display.WaitUntilListed(WindowOf(maker));
+    // On a busy machine the numbers come round quickly, and another program
+    // may get the number first: then all is made again.
+    for (int round = 0; round < 5; ++round) {
+        // A client makes the window and hands its connection to a child of
+        // its own; the server goes on naming the maker's process, which ends.
+        Holder maker = StartHolder(
+            AsNobody({probe, "hold", "Jedi Knight", pointer, std::to_string(kValue), "hand-over"}),
+            "probe-hand-over.txt");
+        const std::uint32_t madeBy = maker.process.Id();
+        ASSERT_EQ(maker.process.Wait(Milliseconds(10000)), 0);
+        display.WaitUntilListed(WindowOf(maker));
+        // The end of the maker's input ends the child that keeps its window.
+        struct EndKeeper {
+            const TestDisplay& display;
+            Holder& maker;
+            ~EndKeeper() {
+                maker.process.CloseInput();
+                if (!WaitUntil([&] { return !display.Exists(WindowOf(maker)); },
+                               Milliseconds(10000))) {
+                    ADD_FAILURE() << "the maker's window outlived its input";
+                }
+            }
+        } endKeeper{display, maker};
 
-    // Quellmark's side sees the window and the maker's number.
-    const std::string output = Session::ScratchFile("probe-open-later.txt");
-    unlink(output.c_str());
-    ChildProcess opener = ChildProcess::Start(AsNobody({probe, "open", "Jedi Knight", pointer,
-                                                        "later"}),
-                                              output, true);
-    std::string seen;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            std::ifstream in(output);
-            std::getline(in, seen);
-            return seen.starts_with("seen ") || !opener.Running();
-        },
-        Milliseconds(20000)))
-        << "the opener did not search";
-    EXPECT_EQ(seen, "seen " + std::to_string(WindowOf(maker)) + " " + std::to_string(madeBy));
+        // Quellmark's side sees the window and the maker's number.
+        const std::string output = Session::ScratchFile("probe-open-later.txt");
+        unlink(output.c_str());
+        ChildProcess opener = ChildProcess::Start(
+            AsNobody({probe, "open", "Jedi Knight", pointer, "later"}), output, true);
+        std::string seen;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                std::ifstream in(output);
+                std::getline(in, seen);
+                return seen.starts_with("seen ") || !opener.Running();
+            },
+            Milliseconds(20000)))
+            << "the opener did not search";
+        ASSERT_EQ(seen,
+                  "seen " + std::to_string(WindowOf(maker)) + " " + std::to_string(madeBy));
 
-    // Some clock ticks later a new process of the same user gets the number.
-    std::this_thread::sleep_for(Milliseconds(50));
-    Holder newer = StartAsNumber(madeBy, AsNobody({probe, "keep", pointer, std::to_string(kValue)}),
-                                 "probe-keep.txt");
-    opener.CloseInput();
-    ASSERT_EQ(opener.Wait(Milliseconds(30000)), 0);
-    const std::map<std::string, std::string> fields = ReadFields(output);
-    unlink(output.c_str());
-    EXPECT_EQ(fields.at("pid"), std::to_string(madeBy));
-    EXPECT_EQ(fields.at("opened"), "0");
-    EXPECT_EQ(fields.at("reason"), "No such process: the window's process has ended and its "
-                                   "number belongs to a newer process");
-    EXPECT_EQ(fields.at("reached"), "0");
-    EXPECT_EQ(ProcessBytes(madeBy).ReadWord(address), kValue) << "written into the newer process";
-    newer.process.CloseInput();
-    newer.process.Wait(Milliseconds(10000));
-    // The end of the maker's input ends the child that kept its window.
-    maker.process.CloseInput();
-    EXPECT_TRUE(WaitUntil([&] { return !display.Exists(WindowOf(maker)); }, Milliseconds(10000)));
+        // Some clock ticks later a new process of the same user gets the number.
+        std::this_thread::sleep_for(Milliseconds(50));
+        std::optional<Holder> newer = StartAsNumber(
+            madeBy, AsNobody({probe, "keep", pointer, std::to_string(kValue)}), "probe-keep.txt");
+        if (!newer) {
+            // Ended before its input does, so that it reaches for nobody.
+            opener.End();
+            std::printf("another program took the number %u; again\n", madeBy);
+            continue;
+        }
+        opener.CloseInput();
+        ASSERT_EQ(opener.Wait(Milliseconds(30000)), 0);
+        const std::map<std::string, std::string> fields = ReadFields(output);
+        unlink(output.c_str());
+        EXPECT_EQ(fields.at("pid"), std::to_string(madeBy));
+        EXPECT_EQ(fields.at("opened"), "0");
+        EXPECT_EQ(fields.at("reason"), "No such process: the window's process has ended and its "
+                                       "number belongs to a newer process");
+        EXPECT_EQ(fields.at("reached"), "0");
+        EXPECT_EQ(ProcessBytes(madeBy).ReadWord(address), kValue)
+            << "written into the newer process";
+        newer->process.CloseInput();
+        newer->process.Wait(Milliseconds(10000));
+        return;
+    }
+    FAIL() << "other programs took the maker's number every time";
 }
 
 // ---------------------------------------------------------------------------
