@@ -22,16 +22,33 @@
 #include "platform/posix/posix_snapshot_files.h"
 #include "ui/fltk/fltk_operation_progress.h"
 #include "ui/fltk/fltk_renderer.h"
+#include "ui/fltk/fltk_x11.h"
 #include "ui/form_session.h"
 #include "ui/ui_controller.h"
 
 namespace quellmark {
 namespace {
 
+// The line Quellmark ends with when the X display has gone, made at start.
+std::string& LostDisplayLine() {
+    static std::string line;
+    return line;
+}
+
+// Nothing can be found or shown any more: one line, and the end. Called from
+// Xlib's handler of a broken connection too, so it only writes and exits.
+[[noreturn]] void EndForLostDisplay() {
+    const std::string& line = LostDisplayLine();
+    [[maybe_unused]] const ssize_t written = ::write(2, line.data(), line.size());
+    ::_exit(1);
+}
+
 // The Linux routines, and the one thing Quellmark says about them: when the
 // game's window is there but its memory cannot be opened for want of
 // permission, why and what to do, once per run. Every other failure stays
-// silent, as on Windows.
+// silent, as on Windows. And when the connection to the X server breaks,
+// the program ends: it never connects again, as a server that went away
+// may have been replaced by a program that answers in its name.
 class AdvisingPlatform final : public PlatformRoutines {
 public:
     explicit AdvisingPlatform(LinuxPlatform& platform) : platform_(platform) {}
@@ -39,7 +56,9 @@ public:
     void AdviseThrough(MainWindowView& view) { view_ = &view; }
 
     WindowId FindGameWindow(std::string_view caption) override {
-        return platform_.FindGameWindow(caption);
+        const WindowId window = platform_.FindGameWindow(caption);
+        if (platform_.ConnectionLost()) EndForLostDisplay();
+        return window;
     }
     std::uint32_t ProcessIdOfWindow(WindowId window) override {
         return platform_.ProcessIdOfWindow(window);
@@ -108,13 +127,20 @@ int main() {
     // A display that goes away mid-request is an error of the connection,
     // which ends the program in order, not a signal that kills it.
     std::signal(SIGPIPE, SIG_IGN);
+    const char* display = std::getenv("DISPLAY");
+    quellmark::LostDisplayLine() =
+        std::string("quellmark: the connection to the X display ") +
+        (display != nullptr && *display != '\0' ? std::string(display) + " " : "") + "was lost\n";
 
+    // The two connections to the display, the platform's and the toolkit's,
+    // are made here, once for the run.
     quellmark::LinuxPlatform linuxPlatform;
     quellmark::AdvisingPlatform platform(linuxPlatform);
     quellmark::GameAccess game(platform);
     quellmark::PosixSnapshotFiles files;
     quellmark::PosixDirectoryListing listing = quellmark::UsersListing();
     quellmark::FltkRenderer renderer(quellmark::ProgramIcon());
+    quellmark::OnDisplayLost(quellmark::EndForLostDisplay);
     quellmark::FormSession session(renderer, listing, quellmark::CurrentDirectory());
     platform.AdviseThrough(session);
     quellmark::FltkOperationProgress progress(renderer);

@@ -4,6 +4,7 @@
 #include <FL/x.H>
 #include <X11/Xatom.h>
 #include <X11/Xproto.h>
+#include <unistd.h>
 
 namespace quellmark {
 namespace {
@@ -11,6 +12,13 @@ namespace {
 Atom Intern(const char* name) { return XInternAtom(fl_display, name, False); }
 
 XErrorHandler gFltkErrorHandler = nullptr;
+void (*gEndOnLostDisplay)() = nullptr;
+
+int DisplayLost(Display*) {
+    if (gEndOnLostDisplay) gEndOnLostDisplay();
+    // Xlib ends the program itself if the handler returns, in many words.
+    _exit(1);
+}
 
 int IgnoreGoneWindows(Display* display, XErrorEvent* error) {
     if (error->error_code == BadWindow && error->request_code == X_GetProperty) return 0;
@@ -56,6 +64,13 @@ void IgnoreErrorsOfGoneWindows() {
     fl_open_display();
     const XErrorHandler previous = XSetErrorHandler(IgnoreGoneWindows);
     if (previous != IgnoreGoneWindows) gFltkErrorHandler = previous;
+}
+
+void OnDisplayLost(void (*end)()) {
+    fl_open_display();
+    gEndOnLostDisplay = end;
+    // After FLTK's display is open: FLTK sets a handler of its own then.
+    XSetIOErrorHandler(DisplayLost);
 }
 
 bool WindowManagerRunning() {

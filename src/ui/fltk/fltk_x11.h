@@ -13,6 +13,11 @@ namespace quellmark {
 // error goes to FLTK's handler, which writes it to standard error.
 void IgnoreErrorsOfGoneWindows();
 
+// Has `end` called, instead of FLTK's and Xlib's own words, when the
+// connection to the X display breaks (the server ended, say). `end` must not
+// return.
+void OnDisplayLost(void (*end)());
+
 // Whether an EWMH window manager runs on the display.
 bool WindowManagerRunning();
 
