@@ -93,7 +93,8 @@ PosixDirectoryListing UsersListing() {
         home = entry->pw_dir ? entry->pw_dir : "";
         user = entry->pw_name ? entry->pw_name : "";
     }
-    return PosixDirectoryListing(EnvironmentOr("HOME", home), user);
+    return PosixDirectoryListing(EnvironmentOr("HOME", home), user,
+                                 EnvironmentOr("WINEPREFIX", ""));
 }
 
 }  // namespace

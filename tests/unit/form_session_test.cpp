@@ -324,8 +324,9 @@ TEST_F(FormSessionTest, AStartDirectoryThatIsGoneFallsBackToItsNearestAncestorOn
 }
 
 // On POSIX the lists start at "/" and the home folder, a directory's drive is
-// the longest listed place that holds it, and the file's path is joined with
-// "/" as the platform's files take it.
+// the longest listed place that holds it, a drive may show a caption of its
+// own (a Wine prefix's drive C:), and the file's path is joined with "/" as
+// the platform's files take it.
 TEST(PosixFormSessionTest, TheDialogsListPosixPlacesAndJoinTheFileWithASlash) {
     FakePlatform platform;
     GameAccess game{platform};
@@ -334,13 +335,15 @@ TEST(PosixFormSessionTest, TheDialogsListPosixPlacesAndJoinTheFileWithASlash) {
     FakeRenderer renderer;
     FakeListing listing;
     listing.paths = kPosixPaths;
-    listing.drives = {"/", "/home/u", "/media/u/USB"};
+    listing.drives = {"/", "/home/u", "/media/u/USB", "/home/u/.wine/drive_c"};
+    listing.captions["/home/u/.wine/drive_c"] = "C: (~/.wine)";
     // A place is its own current directory.
     for (const std::string& drive : listing.drives) listing.driveDirectories[drive] = drive;
     listing.directories["/"] = {{"home", "media"}, {}, {}};
     listing.directories["/home/u"] = {{"snp"}, {}, {}};
     listing.directories["/home/u/snp"] = {{"old"}, {"oasis.snp", "b\\a.snp", "notes.txt"}, {}};
     listing.directories["/media/u/USB"] = {{}, {"usb.snp"}, {}};
+    listing.directories["/home/u/.wine/drive_c"] = {{"users"}, {"wine.snp"}, {}};
     FormSession session{renderer, listing, "/home/u/snp/"};
     Operations operations{game, session, files};
     UiController controller{operations, session};
@@ -353,7 +356,8 @@ TEST(PosixFormSessionTest, TheDialogsListPosixPlacesAndJoinTheFileWithASlash) {
     FakeForm& save = renderer.Form(FormId::Form5);
 
     EXPECT_EQ(session.ListedDirectory(FormId::Form5), "/home/u/snp");
-    EXPECT_EQ(save.items["Drive1"], (std::vector<std::string>{"/", "/home/u", "/media/u/USB"}));
+    EXPECT_EQ(save.items["Drive1"],
+              (std::vector<std::string>{"/", "/home/u", "/media/u/USB", "C: (~/.wine)"}));
     EXPECT_EQ(save.SelectedText("Drive1"), "/home/u");
     EXPECT_EQ(save.items["Dir1"], (std::vector<std::string>{"/", "home", "u", "snp", "old"}));
     EXPECT_EQ(save.SelectedText("Dir1"), "snp");
@@ -376,6 +380,18 @@ TEST(PosixFormSessionTest, TheDialogsListPosixPlacesAndJoinTheFileWithASlash) {
     load.Choose("File1", "usb.snp");
     load.Click("Command1");
     EXPECT_EQ(files.reads, (std::vector<std::string>{"/media/u/USB/usb.snp"}));
+
+    // The prefix's drive, by its caption, and its path within the home folder.
+    renderer.Form(FormId::Form1).Click("Command13");
+    FakeForm& again = renderer.Form(FormId::Form4);
+    again.Choose("Drive1", "C: (~/.wine)");
+    EXPECT_EQ(session.ListedDirectory(FormId::Form4), "/home/u/.wine/drive_c");
+    EXPECT_EQ(again.SelectedText("Drive1"), "C: (~/.wine)");
+    EXPECT_EQ(again.items["Dir1"],
+              (std::vector<std::string>{"/", "home", "u", ".wine", "drive_c", "users"}));
+    again.Choose("File1", "wine.snp");
+    again.Click("Command1");
+    EXPECT_EQ(files.reads.back(), "/home/u/.wine/drive_c/wine.snp");
 }
 
 // The level names come from the game's 8-bit text: the label is given them
