@@ -1,6 +1,6 @@
-// What FLTK 1.3 leaves to the X window system's own calls: activating a
-// window with and without a window manager, keeping one off the task list,
-// and a window's hints about its caption buttons.
+// What FLTK 1.3 leaves to the X window system's own calls: the desktop's
+// dpi, activating a window with and without a window manager, keeping one
+// off the task list, and a window's hints about its caption buttons.
 #pragma once
 
 #include <FL/Fl_Window.H>
@@ -12,6 +12,11 @@ namespace quellmark {
 // quit, left named on the root, say, which FLTK asks after too. Every other
 // error goes to FLTK's handler, which writes it to standard error.
 void IgnoreErrorsOfGoneWindows();
+
+// The dots per inch the desktop asks of its programs: its Xft.dpi resource
+// (the root window's RESOURCE_MANAGER, as read now), else the screen's as
+// FLTK reckons it from the screen's size; 96 if neither makes sense.
+int DesktopDpi();
 
 // Whether an EWMH window manager runs on the display.
 bool WindowManagerRunning();
