@@ -465,6 +465,27 @@ TEST_F(FltkWindowsTest, ListsFindALineAsItIsTypedAndFrameTheFocusWithoutASelecti
     EXPECT_GT(std::count(focused.begin(), focused.end(), 0x000000u), 50);
 }
 
+// A click that comes right behind the key that refills a list, before the
+// list is drawn again, selects the line under it.
+TEST_F(FltkWindowsTest, AClickRightAfterAListIsRefilledSelectsItsLine) {
+    listing.directories["/maps"] = {{}, {"maps.snp"}, {}};
+    Click("Quellmark V1.03b", Centre(240, 1320, 1695, 375), true);  // "Load Snapshot"
+    ASSERT_TRUE(WaitFor([&] { return FindByCaption("Load Snapshot") != 0; }));
+    ASSERT_EQ(Focused(FormId::Form4), "Dir1");
+    Key(XK_m);  // "maps"
+    // Enter opens it; the click on the file list's first line follows at once.
+    const Point line = OnScreen("Load Snapshot", {3480 / 15 + 20, 360 / 15 + 8}, false);
+    const KeyCode enter = XKeysymToKeycode(fl_display, XK_Return);
+    XTestFakeKeyEvent(fl_display, enter, True, 0);
+    XTestFakeKeyEvent(fl_display, enter, False, 0);
+    XTestFakeMotionEvent(fl_display, fl_screen, line.x, line.y, 0);
+    XTestFakeButtonEvent(fl_display, 1, True, 0);
+    XTestFakeButtonEvent(fl_display, 1, False, 0);
+    XSync(fl_display, False);
+    EXPECT_TRUE(WaitFor([&] { return session.ControlText(FormId::Form4, "Text1") == "maps.snp"; }));
+    EXPECT_EQ(session.ListedDirectory(FormId::Form4), "/maps");
+}
+
 // Help's list has no selected line when it opens; Tab to it shows the frame.
 TEST_F(FltkWindowsTest, HelpsListFramesTheFocus) {
     session.OpenForm(FormId::Form3);

@@ -163,6 +163,19 @@ TEST_F(FormSessionTest, TheMainWindowsCloseBoxClosesAboutThenHelpThenEnds) {
     EXPECT_TRUE(renderer.faults.empty()) << renderer.faults.front();
 }
 
+// A second start of the program brings the main window forward, and over it
+// the dialog that holds it; Help and About stay where they are.
+TEST_F(FormSessionTest, ComingForwardRaisesTheMainWindowThenItsDialog) {
+    Main().Click("Command15");
+    session.BringWindowsToFront();
+    OpenDialog(FormId::Form5);
+    session.BringWindowsToFront();
+    EXPECT_EQ(renderer.log,
+              (std::vector<std::string>{"create Form3", "show Form3", "front Form1",
+                                        "create Form5", "show Form5", "front Form1",
+                                        "front Form5"}));
+}
+
 TEST_F(FormSessionTest, ExitClosesAnOpenDialogFirstAndAnotherWindowsCloseBoxOnlyThatWindow) {
     Main().Click("Command15");
     Window(FormId::Form3).PressCloseBox();

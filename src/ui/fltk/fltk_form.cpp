@@ -321,10 +321,12 @@ void FltkForm::Show() {
     ActivateWindow(window_);
 }
 
+// A message box open meanwhile stays in front with the keyboard.
 void FltkForm::BringToFront() {
     if (destroyed_ || !window_) return;
     window_->show();
-    ActivateWindow(window_);
+    Fl_Window* box = Fl::modal();
+    ActivateWindow(box && box->shown() ? box : window_);
 }
 
 // Without a window manager nobody gives the keyboard back: the owner, or
@@ -474,9 +476,7 @@ void FltkForm::SetItems(std::string_view list, std::span<const std::string> item
         return;
     }
     if (!IsBrowser(row.kind)) return;
-    auto* browser = static_cast<Fl_Hold_Browser*>(widgets_[at]);
-    browser->clear();
-    for (const std::string& item : items) browser->add(item.c_str());
+    static_cast<ListBrowser*>(widgets_[at])->SetLines(items);
 }
 
 void FltkForm::SetTree(std::string_view list, std::span<const DirectoryEntry> entries) {

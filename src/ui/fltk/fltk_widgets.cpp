@@ -199,6 +199,16 @@ int ListBrowser::handle(int event) {
     return Fl_Hold_Browser::handle(event);
 }
 
+void ListBrowser::SetLines(std::span<const std::string> lines) {
+    typed_.clear();
+    clear();
+    for (const std::string& line : lines) add(line.c_str());
+    // FLTK finds the line under a click from the top line it last drew, and
+    // ignores clicks while it has none: a click that came before the next
+    // repaint would select nothing.
+    if (void* first = item_first()) Fl_Browser_::display(first);
+}
+
 void ListBrowser::TypeAhead(std::string_view typed, unsigned long time) {
     const bool goesOn =
         !typed_.empty() && time >= typedAt_ && time - typedAt_ < kTypeAheadMilliseconds;
@@ -259,8 +269,7 @@ void ListBrowser::draw() {
 void FolderBrowser::SetEntries(std::span<const DirectoryEntry> entries,
                                std::vector<std::string> utf8Names) {
     entries_.assign(entries.begin(), entries.end());
-    clear();
-    for (const std::string& name : utf8Names) add(name.c_str());
+    SetLines(utf8Names);
 }
 
 int FolderBrowser::Indent(int depth) const { return 2 + depth * (lineHeight_ / 2); }

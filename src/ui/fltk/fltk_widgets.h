@@ -102,6 +102,8 @@ class ListBrowser : public Fl_Hold_Browser {
 public:
     ListBrowser(int x, int y, int w, int h) : Fl_Hold_Browser(x, y, w, h) {}
     int handle(int event) override;
+    // New lines, none selected; what was typed before goes with the old.
+    void SetLines(std::span<const std::string> lines);
 
 protected:
     void draw() override;

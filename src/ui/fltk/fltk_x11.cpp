@@ -108,6 +108,14 @@ std::optional<double> XftDpi() {
 
 }  // namespace
 
+bool OpenDisplay() {
+    if (fl_display) return true;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    fl_open_display(display);
+    return true;
+}
+
 int DesktopDpi() {
     fl_open_display();
     if (const std::optional<double> dpi = XftDpi()) return static_cast<int>(std::lround(*dpi));

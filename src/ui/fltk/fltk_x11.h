@@ -7,6 +7,9 @@
 
 namespace quellmark {
 
+// Opens the display of $DISPLAY for FLTK; false when it cannot be opened.
+bool OpenDisplay();
+
 // Drops the errors about windows of other clients that were gone when asked
 // about, which are no faults: the check window of a window manager that has
 // quit, left named on the root, say, which FLTK asks after too. Every other
