@@ -1,16 +1,20 @@
-// Quellmark on Linux: the game under Wine or Proton reached from outside over
-// X and /proc, the snapshot files and the windows of FLTK wired together, then
-// the event loop until the main window closes.
+// Quellmark on Linux: the command line answered, the X display opened and
+// the program's one instance on it made sure of, then the game under Wine
+// or Proton reached from outside over X and /proc, the snapshot files and
+// the windows of FLTK wired together, and the event loop until the main
+// window closes.
 #include <pwd.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
 
+#include "app/linux_command_line.h"
 #include "app/program_icon.h"
 #include "game/game_access.h"
 #include "ops/messages.h"
@@ -22,6 +26,7 @@
 #include "platform/posix/posix_snapshot_files.h"
 #include "ui/fltk/fltk_operation_progress.h"
 #include "ui/fltk/fltk_renderer.h"
+#include "ui/fltk/fltk_single_instance.h"
 #include "ui/fltk/fltk_x11.h"
 #include "ui/form_session.h"
 #include "ui/ui_controller.h"
@@ -112,13 +117,14 @@ PosixDirectoryListing UsersListing() {
         home = entry->pw_dir ? entry->pw_dir : "";
         user = entry->pw_name ? entry->pw_name : "";
     }
-    return PosixDirectoryListing(EnvironmentOr("HOME", home), user);
+    return PosixDirectoryListing(EnvironmentOr("HOME", home), user,
+                                 EnvironmentOr("WINEPREFIX", ""));
 }
 
 }  // namespace
 }  // namespace quellmark
 
-int main() {
+int main(int argc, char** argv) {
     // Before anything else, and before any thread: what a file capability
     // gave beyond CAP_SYS_PTRACE goes.
     quellmark::DropUnusedCapabilities();
@@ -131,6 +137,32 @@ int main() {
     quellmark::LostDisplayLine() =
         std::string("quellmark: the connection to the X display ") +
         (display != nullptr && *display != '\0' ? std::string(display) + " " : "") + "was lost\n";
+
+    const quellmark::CommandLine commandLine = quellmark::ReadCommandLine(argc, argv);
+    switch (commandLine.request) {
+        case quellmark::StartRequest::Help:
+            std::fputs(quellmark::UsageText().c_str(), stdout);
+            return 0;
+        case quellmark::StartRequest::Version:
+            std::fputs(quellmark::VersionText().c_str(), stdout);
+            return 0;
+        case quellmark::StartRequest::Wrong:
+            std::fprintf(stderr, "quellmark: unknown option: %s\n%s", commandLine.wrong.c_str(),
+                         quellmark::UsageText().c_str());
+            return 2;
+        case quellmark::StartRequest::Run: break;
+    }
+    if (const std::string problem = quellmark::OpenXDisplay(); !problem.empty()) {
+        quellmark::TellWithoutDisplay(problem);
+        return 1;
+    }
+    quellmark::FirstInstance instance;
+    if (instance.AskedTheFirst()) {
+        std::fputs("quellmark: Quellmark already runs on this display; its window comes to "
+                   "the front.\n",
+                   stderr);
+        return 0;
+    }
 
     // The two connections to the display, the platform's and the toolkit's,
     // are made here, once for the run.
@@ -146,6 +178,7 @@ int main() {
     quellmark::FltkOperationProgress progress(renderer);
     quellmark::Operations operations(game, session, files, progress);
     quellmark::UiController controller(operations, session);
+    instance.WhenAsked([&session] { session.BringWindowsToFront(); });
     if (!session.Start(controller)) return 1;
     return renderer.Run();
 }
