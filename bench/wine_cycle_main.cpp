@@ -1,8 +1,10 @@
 // quellmark_wine_cycle.exe: the Windows build's transfer cycle on a game that
 // already runs, timed inside the Windows process, for the Linux benchmark to
 // set beside the native cycle on the same simulator. GameAccess over
-// Win32Platform, as quellmark.exe runs it:
+// Win32Platform, as quellmark.exe runs it, or with its process handle not kept
+// between cycles:
 //   quellmark_wine_cycle.exe --transfers K [--version jk100|jk101|mots]
+//                            [--keep-handle yes|no]
 // K reads of the level pointer, then K writes of its value back; prints
 //   read_us=R write_us=W reached=N
 // (microseconds per cycle, transfers that reached the game).
@@ -17,6 +19,8 @@ int main(int argc, char** argv) {
     using namespace quellmark;
     int transfers = 0;
     GameVersion version = GameVersion::JkV100;
+    bool keepHandle = true;
+    bool understood = true;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
         const std::string value = argv[i + 1];
@@ -26,14 +30,20 @@ int main(int argc, char** argv) {
             version = value == "mots" ? GameVersion::Mots
                       : value == "jk101" ? GameVersion::JkV101
                                          : GameVersion::JkV100;
+        } else if (flag == "--keep-handle" && (value == "yes" || value == "no")) {
+            keepHandle = value == "yes";
+        } else {
+            understood = false;
         }
     }
-    if (transfers <= 0) {
-        std::fprintf(
-            stderr, "usage: quellmark_wine_cycle.exe --transfers K [--version jk100|jk101|mots]\n");
+    if (transfers <= 0 || !understood) {
+        std::fprintf(stderr,
+                     "usage: quellmark_wine_cycle.exe --transfers K [--version jk100|jk101|mots] "
+                     "[--keep-handle yes|no]\n");
         return 2;
     }
     Win32Platform platform;
+    platform.KeepProcessHandle(keepHandle);
     GameAccess game(platform);
     game.SelectGameVersion(version == GameVersion::JkV100, version == GameVersion::JkV101);
     const std::uint32_t pointer = game.ActiveProfile().levelPointerAddress;
