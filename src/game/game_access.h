@@ -1,10 +1,16 @@
 // Every read and write of the running game's memory. Each value primitive is
 // one complete cycle: find the game's window by the active profile's caption,
-// open its process, move the value, close the handle. GameAccess keeps nothing
-// from one cycle to the next; the platform below may keep the process handle
-// while the search gives the same window and process (Win32Platform does), so
-// that a cycle costs less but still finds the game anew: the game may quit or
-// restart between any two calls, and a version chosen takes effect at the next.
+// open its process, move the value, close the handle.
+//
+// GameAccess keeps nothing from one cycle to the next. Below it, the Windows
+// routines keep the game's process handle open while the search finds the
+// same window and the same process, and close it when either differs, the
+// caption asked for changes, or a transfer through it fails
+// (platform/win32/kept_process_handle.h); the Linux routines keep nothing.
+// Every cycle still searches by the caption of the profile active at that
+// moment and moves the value at an address of that profile, so the game may
+// be started, quit or restarted at any time, and a change of version takes
+// effect at the next transfer.
 //
 // Within an operation the transfers are held to one game: see OneGameScope.
 #pragma once
