@@ -93,23 +93,34 @@ CycleTimes NativeCycles(GameAccess& game, int transfers) {
     return {read, write, game.Counts().reached - before};
 }
 
-CycleTimes WineCycles(const std::string& wineCycle, int transfers, bool keepHandle) {
+struct WineTimes {
+    CycleTimes plain;  // the process handle not kept between cycles
+    CycleTimes kept;   // kept, as quellmark.exe runs
+};
+
+// Both sides in one run of quellmark_wine_cycle.exe, in turns every 10
+// transfers.
+WineTimes WineCycles(const std::string& wineCycle, int transfers) {
     const std::string output = Session::ScratchFile("wine-cycle.txt");
     std::remove(output.c_str());
-    const int status = RunToEnd({"wine", wineCycle, "--transfers", std::to_string(transfers),
-                                 "--keep-handle", keepHandle ? "yes" : "no"},
+    const int status = RunToEnd({"wine", wineCycle, "--transfers", std::to_string(transfers)},
                                 Milliseconds(600000), output);
     std::ifstream in(output);
     std::string line;
     std::getline(in, line);
     std::remove(output.c_str());
-    CycleTimes times{0, 0, 0};
-    unsigned long long reached = 0;
-    if (status != 0 || std::sscanf(line.c_str(), "read_us=%lf write_us=%lf reached=%llu",
-                                   &times.read, &times.write, &reached) != 3) {
+    WineTimes times{};
+    unsigned long long reached = 0, keptReached = 0;
+    if (status != 0 ||
+        std::sscanf(line.c_str(),
+                    "read_us=%lf write_us=%lf reached=%llu kept_read_us=%lf kept_write_us=%lf "
+                    "kept_reached=%llu",
+                    &times.plain.read, &times.plain.write, &reached, &times.kept.read,
+                    &times.kept.write, &keptReached) != 6) {
         throw std::runtime_error("quellmark_wine_cycle.exe failed: " + line);
     }
-    times.reached = reached;
+    times.plain.reached = reached;
+    times.kept.reached = keptReached;
     return times;
 }
 
@@ -196,14 +207,15 @@ bool MeasureCycles(const BenchOptions& options, const std::string& wineCycle,
                 samples.nativeWrite[kept].push_back(times.write);
             });
         }
-        for (const bool kept : {false, true}) {
-            sides.push_back([&, kept] {
-                const CycleTimes times = WineCycles(wineCycle, transfers, kept);
-                check(kept ? "the Wine cycle, kept" : "the Wine cycle", times);
-                samples.wineRead[kept].push_back(times.read);
-                samples.wineWrite[kept].push_back(times.write);
-            });
-        }
+        sides.push_back([&] {
+            const WineTimes times = WineCycles(wineCycle, transfers);
+            for (const bool kept : {false, true}) {
+                const CycleTimes& side = kept ? times.kept : times.plain;
+                check(kept ? "the Wine cycle, kept" : "the Wine cycle", side);
+                samples.wineRead[kept].push_back(side.read);
+                samples.wineWrite[kept].push_back(side.write);
+            }
+        });
         sides.push_back([&] {
             const CycleTimes times = BareDescriptorCycles(memory.Get(), pointer, transfers);
             check("the bare descriptor", times);
@@ -229,9 +241,16 @@ bool MeasureCycles(const BenchOptions& options, const std::string& wineCycle,
                         a.median, a.low, a.high);
             return;
         }
-        const Spread b = SpreadOf(kept);
-        std::printf("| %s | %s | %.1f (%.1f-%.1f) | %.1f (%.1f-%.1f) | %.3f |\n", cycle, side,
-                    a.median, a.low, a.high, b.median, b.low, b.high, a.median / b.median);
+        // The two sides of one repetition ran in turns: their ratio is
+        // steadier than the ratio of the medians.
+        std::vector<double> ratios;
+        for (std::size_t i = 0; i < none.size() && i < kept.size(); ++i) {
+            ratios.push_back(none[i] / kept[i]);
+        }
+        const Spread b = SpreadOf(kept), ratio = SpreadOf(ratios);
+        std::printf("| %s | %s | %.1f (%.1f-%.1f) | %.1f (%.1f-%.1f) | %.3f (%.3f-%.3f) |\n",
+                    cycle, side, a.median, a.low, a.high, b.median, b.low, b.high, ratio.median,
+                    ratio.low, ratio.high);
     };
     for (const bool read : {true, false}) {
         const char* cycle = read ? "ReadGameLong" : "WriteGameLong";
