@@ -321,6 +321,17 @@ void TestDisplay::WaitUntilListed(xcb_window_t window) const {
     if (!listed) throw std::runtime_error("the window manager did not take a window");
 }
 
+void TestDisplay::WaitUntilUnlisted(xcb_window_t window) const {
+    const bool unlisted = WaitUntil(
+        [&] {
+            if (!ManagerRuns()) return true;
+            const std::vector<xcb_window_t> list = ManagedStacking();
+            return std::find(list.begin(), list.end(), window) == list.end();
+        },
+        kListTimeout);
+    if (!unlisted) throw std::runtime_error("the window manager kept a window on its list");
+}
+
 void TestDisplay::Raise(xcb_window_t window) const {
     // Wine without a manager restacks its own windows when it sees them
     // moved, so the request is made again until the window stays on top.
@@ -368,7 +379,7 @@ void TestDisplay::WaitUntilPlaced(xcb_window_t window) const {
     }
 }
 
-void TestDisplay::WaitUntilSettled() const {
+void TestDisplay::WaitUntilSettled(const std::function<void()>& meanwhile) const {
     using Clock = std::chrono::steady_clock;
     auto lists = [&] { return std::make_pair(RootChildren(), ManagedStacking()); };
     auto last = lists();
@@ -376,6 +387,7 @@ void TestDisplay::WaitUntilSettled() const {
     const Clock::time_point end = Clock::now() + std::chrono::seconds(10);
     while (Clock::now() < end && Clock::now() - steadySince < Milliseconds(300)) {
         std::this_thread::sleep_for(Milliseconds(20));
+        meanwhile();
         auto now = lists();
         if (now != last) {
             last = std::move(now);
