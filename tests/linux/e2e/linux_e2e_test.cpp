@@ -10,11 +10,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -410,6 +412,163 @@ TEST_P(SearchE2e, WindowsThatVanishMidSearchAreSkippedQuietly) {
     churn.join();
     unlink(output.c_str());
     EXPECT_GE(made.load(), kWindowsMeanwhile);
+}
+
+// ---------------------------------------------------------------------------
+
+// The mirror against the search afresh, over many random changes of the
+// windows: made, ended, renamed (both captions or one of them, or
+// _NET_WM_NAME taken away), raised and lowered, among decoys and the game.
+// After each change both are asked for both games' captions. Between the two
+// answers the server's state may still change (a manager frames, restacks
+// and relists a moment after a change), so a comparison counts only when no
+// event reached the mirror's connection from its answer until after the
+// afresh one: then nothing the mirror watches changed in between, and both
+// saw the same windows. Every counted comparison must agree.
+TEST(MirrorE2e, AgreesWithTheSearchAfreshAfterEveryChangeOfTheWindows) {
+    const TestDisplay display;
+    const GameSimProcess sim = GameSimProcess::Start(display);
+    LinuxPlatform mirrored;
+    LinuxPlatform afresh;
+    afresh.UseWindowMirror(false);
+    ASSERT_TRUE(mirrored.UsesWindowMirror());
+
+    const char* seedText = std::getenv("QUELLMARK_MIRROR_SEED");
+    const unsigned seed = seedText != nullptr ? static_cast<unsigned>(std::stoul(seedText)) : 2112;
+    const int changes = std::getenv("QUELLMARK_LONG_TESTS") != nullptr ? 5000 : 1000;
+    std::printf("%d changes, seed %u (QUELLMARK_MIRROR_SEED)\n", changes, seed);
+    std::mt19937 random(seed);
+    auto pick = [&](std::size_t count) {
+        return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
+    };
+    const std::string captions[] = {"Jedi Knight", "JEDI KNIGHT", "jedi knight", "Notes",
+                                    "Jedi Knight Launcher", "Mysteries of the Sith",
+                                    "MYSTERIES OF THE SITH", ""};
+    const xcb_atom_t netWmName = display.Atom("_NET_WM_NAME");
+    const xcb_atom_t utf8 = display.Atom("UTF8_STRING");
+    // The game's window and the test's own, which come and go.
+    std::vector<std::unique_ptr<TestWindow>> windows;
+    auto anyWindow = [&] {
+        const std::size_t at = pick(windows.size() + 1);
+        return at == windows.size() ? sim.Window() : windows[at]->Id();
+    };
+
+    // A round trip on the mirror's own connection: every event the server
+    // sent before it is then in XCB's queue, for the next search to take.
+    auto syncMirror = [&] {
+        xcb_connection_t* connection = mirrored.Display().Get();
+        ASSERT_NE(connection, nullptr);
+        XcbReply<xcb_get_input_focus_reply_t> reply(
+            xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    };
+    struct Answer {
+        WindowId window;
+        std::uint32_t processId;
+        bool operator==(const Answer&) const = default;
+    };
+    auto ask = [](LinuxPlatform& platform, const std::string& caption) {
+        const WindowId window = platform.FindGameWindow(caption);
+        return Answer{window, platform.ProcessIdOfWindow(window)};
+    };
+    int counted = 0, agreed = 0, uncounted = 0;
+    std::map<std::string, int> made;
+    auto compare = [&](const std::string& change) {
+        for (const std::string caption : {"Jedi Knight", "Mysteries of the Sith"}) {
+            bool compared = false;
+            for (int attempt = 0; attempt < 150 && !compared; ++attempt) {
+                if (attempt > 0) std::this_thread::sleep_for(Milliseconds(20));
+                syncMirror();
+                const Answer fromMirror = ask(mirrored, caption);
+                const std::uint64_t taken = mirrored.Display().EventsTaken();
+                const Answer fromAfresh = ask(afresh, caption);
+                syncMirror();
+                mirrored.TakeEvents();
+                if (mirrored.Display().EventsTaken() != taken) {
+                    ++uncounted;
+                    continue;
+                }
+                compared = true;
+                ++counted;
+                agreed += fromMirror == fromAfresh;
+                EXPECT_EQ(fromMirror.window, fromAfresh.window) << change << ", " << caption;
+                EXPECT_EQ(fromMirror.processId, fromAfresh.processId) << change << ", " << caption;
+            }
+            EXPECT_TRUE(compared) << "the windows kept changing after " << change;
+        }
+    };
+
+    compare("the start");
+    for (int i = 0; i < changes; ++i) {
+        enum Kind { Make, End, Rename, Raise, Lower, kKinds };
+        Kind kind = static_cast<Kind>(pick(kKinds));
+        if (windows.empty() && (kind == End)) kind = Make;
+        if (windows.size() >= 8 && kind == Make) kind = End;
+        std::string change;
+        switch (kind) {
+            case Make: {
+                const std::string& caption = captions[pick(std::size(captions))];
+                // Now and then the comparison comes while a manager is still
+                // taking the window in.
+                const bool listed = pick(4) != 0;
+                windows.push_back(std::make_unique<TestWindow>(
+                    display, TestWindowSettings{caption, caption, {}, {}}, listed));
+                change = "made \"" + caption + "\"";
+                break;
+            }
+            case End: {
+                const std::size_t at = pick(windows.size());
+                windows.erase(windows.begin() + static_cast<long>(at));
+                change = "ended one";
+                break;
+            }
+            case Rename: {
+                const xcb_window_t window = anyWindow();
+                const std::string& caption = captions[pick(std::size(captions))];
+                const auto size = static_cast<std::uint32_t>(caption.size());
+                switch (pick(4)) {
+                    case 0:
+                        display.SetCaption(window, caption);
+                        change = "renamed \"" + caption + "\"";
+                        break;
+                    case 1:
+                        xcb_change_property(display.Connection(), XCB_PROP_MODE_REPLACE, window,
+                                            XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, size,
+                                            caption.data());
+                        change = "WM_NAME \"" + caption + "\"";
+                        break;
+                    case 2:
+                        xcb_change_property(display.Connection(), XCB_PROP_MODE_REPLACE, window,
+                                            netWmName, utf8, 8, size, caption.data());
+                        change = "_NET_WM_NAME \"" + caption + "\"";
+                        break;
+                    default:
+                        xcb_delete_property(display.Connection(), window, netWmName);
+                        change = "_NET_WM_NAME taken away";
+                        break;
+                }
+                display.Sync();
+                break;
+            }
+            case Raise:
+                display.Raise(anyWindow());
+                change = "raised one";
+                break;
+            case Lower:
+                display.Lower(anyWindow());
+                change = "lowered one";
+                break;
+            case kKinds: break;
+        }
+        ++made[change.substr(0, change.find(' '))];
+        compare("change " + std::to_string(i + 1) + ", " + change);
+        if (HasFailure()) break;
+    }
+    std::printf("%d comparisons counted, %d agreed; %d made while the windows were changing "
+                "were not counted\n",
+                counted, agreed, uncounted);
+    for (const auto& [kind, times] : made) std::printf("  %s: %d\n", kind.c_str(), times);
+    EXPECT_EQ(agreed, counted);
+    EXPECT_EQ(counted, 2 * (changes + 1));
 }
 
 // ---------------------------------------------------------------------------

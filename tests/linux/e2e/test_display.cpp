@@ -302,6 +302,40 @@ bool TestDisplay::OnTop(xcb_window_t window) const {
     return !list.empty() && list.back() == window;
 }
 
+bool TestDisplay::AtBottom(xcb_window_t window) const {
+    const std::vector<xcb_window_t> list = ManagerRuns() ? ManagedStacking() : RootChildren();
+    return !list.empty() && list.front() == window;
+}
+
+void TestDisplay::Lower(xcb_window_t window) const {
+    auto ask = [&] {
+        if (ManagerRuns()) {
+            // A pager's request (source 2), with no sibling: to the bottom.
+            xcb_client_message_event_t message{};
+            message.response_type = XCB_CLIENT_MESSAGE;
+            message.format = 32;
+            message.window = window;
+            message.type = Atom("_NET_RESTACK_WINDOW");
+            message.data.data32[0] = 2;
+            message.data.data32[1] = XCB_NONE;
+            message.data.data32[2] = XCB_STACK_MODE_BELOW;
+            xcb_send_event(
+                Connection(), 0, root_,
+                XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                reinterpret_cast<const char*>(&message));
+        } else {
+            const std::uint32_t below = XCB_STACK_MODE_BELOW;
+            xcb_configure_window(Connection(), window, XCB_CONFIG_WINDOW_STACK_MODE, &below);
+        }
+        Sync();
+    };
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        ask();
+        if (WaitUntil([&] { return AtBottom(window); }, Milliseconds(500))) return;
+    }
+    throw std::runtime_error("a window did not go to the bottom");
+}
+
 void TestDisplay::WaitUntilListed(xcb_window_t window) const {
     {
         xcb_generic_error_t* error = nullptr;

@@ -76,8 +76,12 @@ public:
     // Brings `window` to the top, through the manager if one runs, and waits
     // until the list that orders it shows it there.
     void Raise(xcb_window_t window) const;
-    // The window is on top of the list that orders it.
+    // Sends it to the bottom, through the manager if one runs, and waits
+    // until the list that orders it shows it there.
+    void Lower(xcb_window_t window) const;
+    // The window is on top of the list that orders it; at its bottom.
     bool OnTop(xcb_window_t window) const;
+    bool AtBottom(xcb_window_t window) const;
     // Waits until a manager, if one runs, has taken the window into its list
     // (unless the window bypasses managers).
     void WaitUntilListed(xcb_window_t window) const;
