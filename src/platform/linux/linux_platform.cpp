@@ -82,6 +82,7 @@ ProcessHandle LinuxPlatform::OpenGameProcess(std::uint32_t processId) {
                                                         : std::nullopt;
     UniqueFd memory = OpenProcessMemory(processId, startedBy, refusal_);
     if (!memory) return 0;
+    ++memoryOpens_;
     const int descriptor = memory.Get();
     if (!kept_.Keep(memory, processId)) memory.Release();
     return HandleOf(descriptor);

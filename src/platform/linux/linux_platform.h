@@ -68,9 +68,11 @@ public:
     // The connection to the X server broke: no window is found any more.
     bool ConnectionLost() const { return display_.Lost(); }
 
-    // What the tests and the benchmark look into.
+    // What the tests and the benchmark look into: the connection, the
+    // mirror, and how many times a game's memory was opened.
     DisplayConnection& Display() { return display_; }
     const WindowMirror& Mirror() const { return mirror_; }
+    std::uint64_t MemoryOpens() const { return memoryOpens_; }
 
 private:
     DisplayConnection display_;
@@ -86,6 +88,7 @@ private:
     // number that started later.
     FoundWindow named_;
     OpenRefusal refusal_;
+    std::uint64_t memoryOpens_ = 0;
 };
 
 }  // namespace quellmark

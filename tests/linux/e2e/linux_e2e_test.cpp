@@ -30,6 +30,7 @@
 #include "game_sim_process.h"
 #include "platform/linux/linux_platform.h"
 #include "private_server.h"
+#include "probe_holder.h"
 #include "test_display.h"
 
 namespace quellmark::linuxtest {
@@ -1172,34 +1173,6 @@ TEST(PermissionE2e, WithTheFileCapabilityOnlyItStaysAndOnlyTheUsersOwnGameIsOpen
     holder.Wait(Milliseconds(10000));
 }
 
-// A program of the probe's that holds a word and waits: started, its line
-// "ready ..." awaited.
-struct Holder {
-    ChildProcess process;
-    std::string ready;
-};
-
-Holder StartHolder(const std::vector<std::string>& command, const std::string& name) {
-    const std::string output = Session::ScratchFile(name);
-    unlink(output.c_str());
-    ChildProcess process = ChildProcess::Start(command, output, true);
-    std::string line;
-    WaitUntil(
-        [&] {
-            std::ifstream in(output);
-            std::getline(in, line);
-            return line.starts_with("ready") || !process.Running();
-        },
-        Milliseconds(20000));
-    unlink(output.c_str());
-    if (!line.starts_with("ready")) throw std::runtime_error("the holder was not ready: " + line);
-    return {std::move(process), line};
-}
-
-xcb_window_t WindowOf(const Holder& holder) {
-    return static_cast<xcb_window_t>(std::stoul(holder.ready.substr(6)));
-}
-
 TEST(PermissionE2e, AGameThatChangedItsPrivilegesOrHoldsCapabilitiesIsNeverOpened) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to run programs as another user";
     const CapableProbe capable;
@@ -1259,26 +1232,6 @@ TEST(PermissionE2e, AGameThatChangedItsPrivilegesOrHoldsCapabilitiesIsNeverOpene
         holder.process.CloseInput();
         holder.process.Wait(Milliseconds(10000));
     }
-}
-
-// Starts `command` as the process numbered `processId`: the kernel hands out
-// the number after the one last handed out, which root may set. Another
-// program that starts a process at that moment takes the number, so it is
-// tried again; nothing if another process holds it now.
-std::optional<Holder> StartAsNumber(std::uint32_t processId,
-                                    const std::vector<std::string>& command,
-                                    const std::string& name) {
-    const std::string taken = "/proc/" + std::to_string(processId);
-    for (int attempt = 0; attempt < 100 && access(taken.c_str(), F_OK) != 0; ++attempt) {
-        {
-            std::ofstream last("/proc/sys/kernel/ns_last_pid");
-            last << processId - 1;
-        }
-        Holder holder = StartHolder(command, name);
-        if (holder.process.Id() == processId) return holder;
-        holder.process.End();
-    }
-    return std::nullopt;
 }
 
 TEST(PermissionE2e, AWindowWhoseProcessEndedAndLeftItsNumberToANewerOneIsNeverOpened) {
