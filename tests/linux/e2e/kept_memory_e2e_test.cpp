@@ -114,7 +114,9 @@ private:
 void Tamper(const GameSimProcess& sim) {
     Bytes records = SectorRecords(sim);
     for (std::size_t i = 0; i < records.size(); ++i) {
-        if (Restored(i % gamesim::kSectorRecordSize)) records[i] = static_cast<std::uint8_t>(~records[i]);
+        if (Restored(i % gamesim::kSectorRecordSize)) {
+            records[i] = static_cast<std::uint8_t>(~records[i]);
+        }
     }
     sim.Memory().Write(sim.SectorAddress(0), records);
 }
