@@ -1,6 +1,9 @@
 #include "platform/linux/display_connection.h"
 
+#include <sys/socket.h>
 #include <xcb/res.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <iterator>
@@ -8,6 +11,18 @@
 #include <utility>
 
 namespace quellmark {
+namespace {
+
+// Whether the socket holds bytes, or its end, without taking them: a search
+// looks at every transfer, and this costs half of XCB's own read, which
+// would find nothing.
+bool SocketHasNews(int socket) {
+    char byte;
+    return recv(socket, &byte, 1, MSG_PEEK | MSG_DONTWAIT) >= 0 ||
+           (errno != EAGAIN && errno != EWOULDBLOCK);
+}
+
+}  // namespace
 
 DisplayConnection::DisplayConnection(std::string_view displayName) {
     const std::string name(displayName);
@@ -99,13 +114,15 @@ std::size_t DisplayConnection::TakeEvents(Reading reading) {
     xcb_connection_t* connection = Get();
     if (connection == nullptr) return 0;
     std::size_t taken = 0;
-    for (;;) {
-        const XcbReply<xcb_generic_event_t> event(reading == Reading::Socket
-                                                      ? xcb_poll_for_event(connection)
-                                                      : xcb_poll_for_queued_event(connection));
-        if (!event) break;
-        ++taken;
-        for (Listener* listener : listeners_) listener->TakeEvent(*event);
+    auto take = [&](xcb_generic_event_t* (*next)(xcb_connection_t*)) {
+        while (const XcbReply<xcb_generic_event_t> event{next(connection)}) {
+            ++taken;
+            for (Listener* listener : listeners_) listener->TakeEvent(*event);
+        }
+    };
+    take(xcb_poll_for_queued_event);
+    if (reading == Reading::Socket && SocketHasNews(xcb_get_file_descriptor(connection))) {
+        take(xcb_poll_for_event);
     }
     eventsTaken_ += taken;
     // A read that found the connection broken ends it here, for every user.
