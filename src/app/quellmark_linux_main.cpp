@@ -88,6 +88,13 @@ public:
     void CloseProcess(ProcessHandle process) override { platform_.CloseProcess(process); }
     std::string OpenFailureReason() const override { return platform_.OpenFailureReason(); }
 
+    // The platform's connection has news: events to take while no operation
+    // asks (so that they do not pile up in the server), or its end.
+    void TakeEvents() {
+        platform_.TakeEvents();
+        if (platform_.ConnectionLost()) EndForLostDisplay();
+    }
+
 private:
     LinuxPlatform& platform_;
     PermissionNotice notice_;
@@ -173,6 +180,12 @@ int main(int argc, char** argv) {
     quellmark::PosixDirectoryListing listing = quellmark::UsersListing();
     quellmark::FltkRenderer renderer(quellmark::ProgramIcon());
     quellmark::OnDisplayLost(quellmark::EndForLostDisplay);
+    quellmark::WatchDescriptor(
+        linuxPlatform.EventDescriptor(),
+        [](int, void* advising) {
+            static_cast<quellmark::AdvisingPlatform*>(advising)->TakeEvents();
+        },
+        &platform);
     quellmark::FormSession session(renderer, listing, quellmark::CurrentDirectory());
     platform.AdviseThrough(session);
     quellmark::FltkOperationProgress progress(renderer);
