@@ -6,6 +6,7 @@
 
 // X's own headers last: their macros clash with ordinary names.
 #include <X11/Xlib.h>
+#include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -89,6 +90,25 @@ void XInput::Tap(unsigned long keysym, bool shift, bool alt) {
 }
 
 void XInput::Press(Key key, bool shift) { Tap(KeySymOf(key), shift); }
+
+void XInput::Hold(Key key, Milliseconds hold, Milliseconds delay, Milliseconds interval) {
+    Display* display = connection_->display.get();
+    const KeyCode code = XKeysymToKeycode(display, KeySymOf(key));
+    if (code == 0) throw std::runtime_error("the keyboard has no key for a symbol");
+    unsigned int usualDelay = 0;
+    unsigned int usualInterval = 0;
+    if (!XkbGetAutoRepeatRate(display, XkbUseCoreKbd, &usualDelay, &usualInterval) ||
+        !XkbSetAutoRepeatRate(display, XkbUseCoreKbd, static_cast<unsigned int>(delay.count()),
+                              static_cast<unsigned int>(interval.count()))) {
+        throw std::runtime_error("the keyboard's repeat rate cannot be set");
+    }
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(hold);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XkbSetAutoRepeatRate(display, XkbUseCoreKbd, usualDelay, usualInterval);
+    XSync(display, False);
+}
 
 void XInput::PressWithAlt(char letter) {
     Tap(static_cast<unsigned long>(letter >= 'A' && letter <= 'Z' ? letter - 'A' + 'a' : letter),

@@ -3,11 +3,14 @@
 // keyboard focus, as a user's would. Only ASCII is typed.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
 
 namespace quellmark::linuxtest {
+
+using Milliseconds = std::chrono::milliseconds;
 
 enum class Key { Return, Tab, Escape, Space, Home, End, BackSpace, Delete, Up, Down, Left, Right };
 
@@ -25,6 +28,10 @@ public:
     void Click(int x, int y);
     void DoubleClick(int x, int y);
     void Press(Key key, bool shift = false);
+    // Holds the key down for `hold` and lets it go; meanwhile the server
+    // repeats it, first after `delay` and then every `interval`, as a
+    // keyboard does. Its own repeat rate comes back afterwards.
+    void Hold(Key key, Milliseconds hold, Milliseconds delay, Milliseconds interval);
     // With Alt held, as a menu's access key.
     void PressWithAlt(char letter);
     void Type(std::string_view text);
