@@ -23,7 +23,8 @@ public:
     XInput(const XInput&) = delete;
     XInput& operator=(const XInput&) = delete;
 
-    // At a point of the screen.
+    // At a point of the screen. A click returns once the server has handed on
+    // its release too, so that the next move cannot take it elsewhere.
     void MoveTo(int x, int y);
     void Click(int x, int y);
     void DoubleClick(int x, int y);
@@ -38,6 +39,9 @@ public:
 
 private:
     struct Connection;
+    // Waits until the server has taken the click's release, not only its
+    // press; throws if it does not.
+    void WaitUntilButtonsUp();
     void Tap(unsigned long keysym, bool shift, bool alt = false);
     std::unique_ptr<Connection> connection_;
 };
