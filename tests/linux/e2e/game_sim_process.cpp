@@ -165,9 +165,6 @@ void GameSimProcess::Press(const TestDisplay& display, XInput& input, Cheat chea
         throw std::runtime_error("another window (\"" + display.Caption(top) +
                                  "\") covers the simulator's cheat button");
     }
-    // Not before the simulator has taken every event of its window so far,
-    // its moves among them, by which Wine places the click.
-    display.WaitUntilDrawnAgain(window_, {x, y}, Milliseconds(20000));
     input.Click(x, y);
 }
 

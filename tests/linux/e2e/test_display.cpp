@@ -392,6 +392,7 @@ void TestDisplay::WaitUntilDrawnAgain(xcb_window_t window, Point at,
     // background of its own (FLTK's and Wine's windows have none).
     constexpr std::uint32_t kCoverColour = 0xFF00FF;
     constexpr int kSide = 6;
+    constexpr Milliseconds kUncoverTimeout{5000};
     const Point origin = Origin(window);
     const Point corner{at.x - kSide / 2, at.y - kSide / 2};
     auto covered = [&] {
@@ -413,11 +414,18 @@ void TestDisplay::WaitUntilDrawnAgain(xcb_window_t window, Point at,
         std::free(error);
         throw std::runtime_error("the window \"" + Caption(window) + "\" has gone");
     }
-    xcb_map_window(Connection(), cover);
-    Sync();
-    const bool shown = covered();
-    xcb_unmap_window(Connection(), cover);
-    Sync();
+    // Wine draws a window with its children included: a repaint of its own
+    // may paint over the cover while it shows, which is then shown again.
+    const bool shown = WaitUntil(
+        [&] {
+            xcb_map_window(Connection(), cover);
+            Sync();
+            const bool seen = covered();
+            xcb_unmap_window(Connection(), cover);
+            Sync();
+            return seen;
+        },
+        kUncoverTimeout);
     const bool drawn = shown && WaitUntil([&] { return !covered(); }, timeout, Milliseconds(2));
     xcb_destroy_window(Connection(), cover);
     Sync();
