@@ -101,6 +101,9 @@ public:
                              std::string_view title) = 0;
     // Ends the event loop once the event being handled returns.
     virtual void Quit() = 0;
+    // Every click, key and close box that has reached the windows and is not
+    // reported yet goes unreported; nothing is drawn meanwhile.
+    virtual void DropQueuedInput() = 0;
 };
 
 }  // namespace quellmark

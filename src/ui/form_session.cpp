@@ -199,7 +199,43 @@ void FormSession::SetControlText(FormId form, std::string_view controlName,
     if (Open* open = OpenSlot(form)) open->window->SetText(controlName, text);
 }
 
+void FormSession::BeginOperation() {
+    if (operations_++ == 0) outcomeHeld_ = true;
+}
+
+void FormSession::EndOperation() {
+    if (--operations_ == 0) ShowOutcome();
+}
+
+void FormSession::ShowOutcome() {
+    if (!std::exchange(outcomeHeld_, false)) return;
+    renderer_.DropQueuedInput();
+    for (std::size_t i = 0; i < heldNames_.size(); ++i) {
+        if (heldNames_[i]) ShowNameBox(static_cast<int>(i) + 1, *std::exchange(heldNames_[i], {}));
+    }
+    for (StatusLabel label : {StatusLabel::Label14, StatusLabel::Label15}) {
+        std::optional<std::string>& held = heldLabels_[static_cast<std::size_t>(label)];
+        if (held) ShowStatusLabel(label, *std::exchange(held, {}));
+    }
+}
+
 void FormSession::SetNameBox(int slot, std::u16string_view text) {
+    if (outcomeHeld_ && slot >= 1 && slot <= static_cast<int>(heldNames_.size())) {
+        heldNames_[static_cast<std::size_t>(slot - 1)] = std::u16string(text);
+    } else {
+        ShowNameBox(slot, text);
+    }
+}
+
+void FormSession::SetStatusLabel(StatusLabel label, std::string_view ansiText) {
+    if (outcomeHeld_) {
+        heldLabels_[static_cast<std::size_t>(label)] = std::string(ansiText);
+    } else {
+        ShowStatusLabel(label, ansiText);
+    }
+}
+
+void FormSession::ShowNameBox(int slot, std::u16string_view text) {
     Open* main = OpenSlot(FormId::Form1);
     if (!main) return;
     for (const ControlRow& row : main->table->controls) {
@@ -209,13 +245,14 @@ void FormSession::SetNameBox(int slot, std::u16string_view text) {
     }
 }
 
-void FormSession::SetStatusLabel(StatusLabel label, std::string_view ansiText) {
+void FormSession::ShowStatusLabel(StatusLabel label, std::string_view ansiText) {
     if (Open* main = OpenSlot(FormId::Form1)) {
         main->window->SetGameText(StatusLabelName(label), CaptionText(ansiText));
     }
 }
 
 void FormSession::ShowMessage(std::string_view prompt, std::string_view title) {
+    ShowOutcome();
     Holding holding(*this);
     RenderedForm* owner = nullptr;
     for (FormId form : kAllForms) {
@@ -235,6 +272,7 @@ void FormSession::ShowMessage(std::string_view prompt, std::string_view title) {
 }
 
 void FormSession::CloseDialog() {
+    ShowOutcome();
     CloseForm(FormId::Form4);
     CloseForm(FormId::Form5);
 }

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +59,13 @@ public:
     std::string SelectedFileName(FormId form) const override;
     std::string ControlText(FormId form, std::string_view controlName) const override;
     void SetControlText(FormId form, std::string_view controlName, std::string_view text) override;
+    // What an operation sets in the name boxes and status labels waits, with
+    // the input that came meanwhile, until anything of it shows: its first
+    // message box, the dialog it closes, or its end. Then that input goes and
+    // what it set shows, so that nothing done before its outcome could be
+    // seen starts anything, and anything done after is taken.
+    void BeginOperation() override;
+    void EndOperation() override;
 
 private:
     struct Open {
@@ -92,6 +100,10 @@ private:
     Open* Create(FormId form);
     void MoveInOptionGroup(FormId form, std::string_view focused, bool forward);
     void ReportListProblem(const std::string& problem);
+    // Where a running operation first shows anything.
+    void ShowOutcome();
+    void ShowNameBox(int slot, std::u16string_view text);
+    void ShowStatusLabel(StatusLabel label, std::string_view ansiText);
 
     FormRenderer& renderer_;
     DirectoryListing& listing_;
@@ -104,6 +116,11 @@ private:
     int handling_ = 0;    // events being handled, nested
     bool holding_ = false;  // an operation or a message box holds the windows
     bool ending_ = false;
+    int operations_ = 0;  // running, nested
+    // Until the running operation's outcome shows: what it has set so far.
+    bool outcomeHeld_ = false;
+    std::array<std::optional<std::u16string>, 8> heldNames_;  // by slot - 1
+    std::array<std::optional<std::string>, 2> heldLabels_;    // Label14, Label15
 };
 
 }  // namespace quellmark

@@ -87,6 +87,7 @@ public:
         renderer_.ShowMessage(owner, prompt, title);
     }
     void Quit() override { renderer_.Quit(); }
+    void DropQueuedInput() override { renderer_.DropQueuedInput(); }
 
     RenderedForm* forms[5] = {};
 

@@ -263,6 +263,7 @@ public:
         renderer_.ShowMessage(owner, prompt, title);
     }
     void Quit() override { renderer_.Quit(); }
+    void DropQueuedInput() override { renderer_.DropQueuedInput(); }
 
     FltkForm* forms[5] = {};
 

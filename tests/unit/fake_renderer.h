@@ -161,6 +161,17 @@ public:
         if (whileMessage) whileMessage();
     }
     void Quit() override { log.push_back("quit"); }
+    void DropQueuedInput() override {
+        log.push_back("drop input");
+        queued.clear();
+        if (whileDropping) whileDropping();
+    }
+
+    // Input that reaches the windows behind the event reported next, or
+    // while an event is being handled: reported in order once no event is
+    // being handled any more, as a renderer's loop takes it, unless the
+    // session has dropped it by then.
+    void Queue(std::function<void()> input) { queued.push_back(std::move(input)); }
 
     // The open window of `form`; throws when there is none.
     FakeForm& Form(FormId form) const {
@@ -179,10 +190,23 @@ public:
     std::vector<Message> messages;
     // Runs while a message box is open, as the user acting meanwhile.
     std::function<void()> whileMessage;
+    // Runs as queued input is dropped, for a look at the windows then.
+    std::function<void()> whileDropping;
     // The window that has the activation, as the system would say.
     FormId active = FormId::Form1;
     std::map<FormId, FakeForm*> forms;  // created and not yet freed
     std::vector<std::string> faults;    // what a real renderer would crash on
+    std::vector<std::function<void()>> queued;
+    int reporting = 0;  // events being reported, nested
+
+    // The loop's part, once the event reported last has returned.
+    void TakeQueued() {
+        while (reporting == 0 && !queued.empty()) {
+            const std::function<void()> next = std::move(queued.front());
+            queued.erase(queued.begin());
+            next();
+        }
+    }
 };
 
 inline FakeForm::~FakeForm() {
@@ -211,13 +235,18 @@ inline void FakeForm::Destroy() {
 inline bool FakeForm::IsActive() const { return !destroyed && renderer_.active == table_.id; }
 
 // Settles once the event has returned, as a renderer's loop does before it
-// takes the next one; this window may go then, so nothing of it is touched.
+// takes the next one, queued input first; this window may go then, so nothing
+// of it is touched.
 inline void FakeForm::Report(const std::function<void()>& event) {
     FormEvents& events = events_;
+    FakeRenderer& renderer = renderer_;
     ++reporting_;
+    ++renderer.reporting;
     event();
     --reporting_;
+    --renderer.reporting;
     events.Settled();
+    renderer.TakeQueued();
 }
 
 // Drives and directories in memory: a directory not in `directories` cannot

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/fltk/fltk_form.h"
@@ -239,6 +240,14 @@ void FltkRenderer::ShowMessage(RenderedForm& owner, std::string_view prompt,
 }
 
 void FltkRenderer::Quit() { quit_ = true; }
+
+// Whatever the server has queued for the windows by now is handled as while
+// busy, so that its input goes; what an operation changed draws only later.
+void FltkRenderer::DropQueuedInput() {
+    const bool busy = std::exchange(busy_, true);
+    HandleQueuedEvents();
+    busy_ = busy;
+}
 
 int FltkRenderer::Run() {
     while (!quit_) {

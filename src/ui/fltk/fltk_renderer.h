@@ -30,6 +30,7 @@ public:
     void ShowMessage(RenderedForm& owner, std::string_view prompt,
                      std::string_view title) override;
     void Quit() override;
+    void DropQueuedInput() override;
 
     // Takes and handles events until Quit; returns the exit code.
     int Run();

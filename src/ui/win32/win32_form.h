@@ -52,8 +52,9 @@ public:
     int SelectedItem(std::string_view list) const override;
     void SelectItem(std::string_view list, int index) override;
 
-    // The window's keyboard handling of one queued message; true if the
-    // message was handled and must not be dispatched again.
+    // The window's keyboard handling of one queued message, and a double
+    // click on a button made two clicks; true if the message was handled and
+    // must not be dispatched again.
     bool PreTranslate(MSG& message);
 
 private:

@@ -5,6 +5,25 @@
 #include "ui/win32/win32_form.h"
 
 namespace quellmark {
+namespace {
+
+// Input stops once the user stops; the bound keeps a drop from waiting on a
+// source that never does.
+constexpr int kDroppedPerRange = 65536;
+
+struct MessageRange {
+    UINT first;
+    UINT last;
+};
+
+constexpr MessageRange kInputRanges[] = {
+    {WM_KEYFIRST, WM_KEYLAST},
+    {WM_MOUSEFIRST, WM_MOUSELAST},
+    // The caption, the frame and the close box.
+    {WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK},
+};
+
+}  // namespace
 
 Win32Renderer::Win32Renderer(HINSTANCE instance, int iconResource)
     : resources_(instance, iconResource) {}
@@ -28,6 +47,17 @@ void Win32Renderer::ShowMessage(RenderedForm& owner, std::string_view prompt,
 }
 
 void Win32Renderer::Quit() { PostQuitMessage(0); }
+
+// Only input is taken off the queue: paint messages stay, so nothing draws.
+void Win32Renderer::DropQueuedInput() {
+    MSG message;
+    for (const MessageRange& range : kInputRanges) {
+        for (int i = 0; i < kDroppedPerRange &&
+                        PeekMessageW(&message, nullptr, range.first, range.last, PM_REMOVE);
+             ++i) {
+        }
+    }
+}
 
 int Win32Renderer::Run() {
     MSG message{};

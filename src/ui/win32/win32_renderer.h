@@ -21,6 +21,7 @@ public:
     void ShowMessage(RenderedForm& owner, std::string_view prompt,
                      std::string_view title) override;
     void Quit() override;
+    void DropQueuedInput() override;
 
     // Takes and dispatches messages until Quit; returns the exit code.
     int Run();
