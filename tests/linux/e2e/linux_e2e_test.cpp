@@ -933,6 +933,9 @@ TEST_P(LyingManagerE2e, ItsListCostsASearchNoMoreThanAnHonestOnesAfterTheFirst) 
         long long bytes;  // of the requests
     };
     auto search = [&](xcb_window_t expected) {
+        // What the server sent before the test's change showed has reached
+        // the search's end.
+        relay.WaitUntilForwarded();
         const Cost before{relay.Exchanges(), relay.RequestBytes()};
         EXPECT_EQ(platform.FindGameWindow("Jedi Knight"), expected);
         return Cost{relay.Exchanges() - before.exchanges, relay.RequestBytes() - before.bytes};
