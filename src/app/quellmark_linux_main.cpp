@@ -24,6 +24,7 @@
 #include "platform/linux/permission_advice.h"
 #include "platform/posix/posix_directory_listing.h"
 #include "platform/posix/posix_snapshot_files.h"
+#include "ui/displayed_progress.h"
 #include "ui/fltk/fltk_operation_progress.h"
 #include "ui/fltk/fltk_renderer.h"
 #include "ui/fltk/fltk_single_instance.h"
@@ -188,7 +189,8 @@ int main(int argc, char** argv) {
         &platform);
     quellmark::FormSession session(renderer, listing, quellmark::CurrentDirectory());
     platform.AdviseThrough(session);
-    quellmark::FltkOperationProgress progress(renderer);
+    quellmark::FltkOperationProgress painting(renderer);
+    quellmark::DisplayedProgress progress(painting, session);
     quellmark::Operations operations(game, session, files, progress);
     quellmark::UiController controller(operations, session);
     instance.WhenAsked([&session] { session.BringWindowsToFront(); });
