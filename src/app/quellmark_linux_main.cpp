@@ -24,6 +24,7 @@
 #include "platform/linux/permission_advice.h"
 #include "platform/posix/posix_directory_listing.h"
 #include "platform/posix/posix_snapshot_files.h"
+#include "ui/displayed_progress.h"
 #include "ui/fltk/fltk_operation_progress.h"
 #include "ui/fltk/fltk_renderer.h"
 #include "ui/fltk/fltk_single_instance.h"
@@ -87,6 +88,13 @@ public:
     }
     void CloseProcess(ProcessHandle process) override { platform_.CloseProcess(process); }
     std::string OpenFailureReason() const override { return platform_.OpenFailureReason(); }
+
+    // The platform's connection has news: events to take while no operation
+    // asks (so that they do not pile up in the server), or its end.
+    void TakeEvents() {
+        platform_.TakeEvents();
+        if (platform_.ConnectionLost()) EndForLostDisplay();
+    }
 
 private:
     LinuxPlatform& platform_;
@@ -173,9 +181,16 @@ int main(int argc, char** argv) {
     quellmark::PosixDirectoryListing listing = quellmark::UsersListing();
     quellmark::FltkRenderer renderer(quellmark::ProgramIcon());
     quellmark::OnDisplayLost(quellmark::EndForLostDisplay);
+    quellmark::WatchDescriptor(
+        linuxPlatform.EventDescriptor(),
+        [](int, void* advising) {
+            static_cast<quellmark::AdvisingPlatform*>(advising)->TakeEvents();
+        },
+        &platform);
     quellmark::FormSession session(renderer, listing, quellmark::CurrentDirectory());
     platform.AdviseThrough(session);
-    quellmark::FltkOperationProgress progress(renderer);
+    quellmark::FltkOperationProgress painting(renderer);
+    quellmark::DisplayedProgress progress(painting, session);
     quellmark::Operations operations(game, session, files, progress);
     quellmark::UiController controller(operations, session);
     instance.WhenAsked([&session] { session.BringWindowsToFront(); });
