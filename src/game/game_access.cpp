@@ -137,4 +137,14 @@ std::string GameAccess::ReadGameAnsiText(std::uint32_t address, std::int16_t cou
     return text;
 }
 
+void GameAccess::ReadGameBlock(std::uint32_t address, std::span<std::uint8_t> bytes) {
+    if (bytes.empty()) return;
+    if (bytes.size() - 1 > std::uint64_t{0xFFFFFFFF} - address) {
+        std::fill(bytes.begin(), bytes.end(), 0);
+        ++counts_.failed;
+        return;
+    }
+    Transfer(Direction::Read, address, bytes.data(), bytes.size());
+}
+
 }  // namespace quellmark

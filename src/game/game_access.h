@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "game/game_profile.h"
@@ -69,6 +70,13 @@ public:
     // Reads count + 1 bytes one cycle each; one 8-bit character per byte, NULs
     // included. A negative count reads nothing past count + 1 <= 0.
     std::string ReadGameAnsiText(std::uint32_t address, std::int16_t count);
+
+    // Reads `bytes.size()` bytes from `address` on in one transfer cycle, for
+    // the guard's look at a whole sector table; all zero when the transfer
+    // fails, as any read. An empty block makes no transfer. A block that would
+    // run past the end of the 32-bit address space is not read and counts as
+    // Failed: the values it names lie at no address of the game.
+    void ReadGameBlock(std::uint32_t address, std::span<std::uint8_t> bytes);
 
     const TransferCounts& Counts() const { return counts_; }
     // Why the process was refused at the latest ProcessNotOpened, in the
