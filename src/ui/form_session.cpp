@@ -230,6 +230,12 @@ void FormSession::CloseDialog() {
     CloseForm(FormId::Form5);
 }
 
+void FormSession::ShowGuardNews(GuardNews, std::string_view) {}
+
+std::string FormSession::MessageText(std::string_view gameText) const {
+    return std::string(gameText);
+}
+
 void FormSession::ReportListProblem(const std::string& problem) {
     ShowMessage(problem, kErrorTitle);
 }

@@ -42,6 +42,8 @@ public:
     // window disabled, or the main window.
     void ShowMessage(std::string_view prompt, std::string_view title) override;
     void CloseDialog() override;
+    void ShowGuardNews(GuardNews news, std::string_view text) override;
+    std::string MessageText(std::string_view gameText) const override;
 
     // FormHost
     void OpenForm(FormId form) override;

@@ -38,6 +38,12 @@ public:
         inner.ShowMessage(prompt, title);
     }
     void CloseDialog() override { inner.CloseDialog(); }
+    void ShowGuardNews(GuardNews news, std::string_view text) override {
+        inner.ShowGuardNews(news, text);
+    }
+    std::string MessageText(std::string_view gameText) const override {
+        return inner.MessageText(gameText);
+    }
 
     FakeView inner;
 };
