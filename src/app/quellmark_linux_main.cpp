@@ -8,6 +8,7 @@
 #include <csignal>
 #include <clocale>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -20,8 +21,10 @@
 #include "platform/linux/permission_advice.h"
 #include "platform/posix/posix_directory_listing.h"
 #include "platform/posix/posix_snapshot_files.h"
+#include "ui/fltk/canberra_sounds.h"
 #include "ui/fltk/fltk_operation_progress.h"
 #include "ui/fltk/fltk_renderer.h"
+#include "ui/fltk/x_key_grabs.h"
 #include "ui/form_session.h"
 #include "ui/ui_controller.h"
 
@@ -96,6 +99,16 @@ PosixDirectoryListing UsersListing() {
     return PosixDirectoryListing(EnvironmentOr("HOME", home), user);
 }
 
+// The desktop's event sounds; for the tests of the whole program, the names
+// of the sounds written to the file that QUELLMARK_SOUND_LOG names instead.
+// Not for a copy with a file capability, which reads no such setting.
+std::unique_ptr<OutcomeSounds> OutcomeSoundsOfTheDesktop() {
+    if (const char* log = ::secure_getenv("QUELLMARK_SOUND_LOG"); log && *log) {
+        return std::make_unique<LoggedSounds>(log);
+    }
+    return std::make_unique<CanberraSounds>();
+}
+
 }  // namespace
 }  // namespace quellmark
 
@@ -115,7 +128,12 @@ int main() {
     quellmark::PosixSnapshotFiles files;
     quellmark::PosixDirectoryListing listing = quellmark::UsersListing();
     quellmark::FltkRenderer renderer(quellmark::ProgramIcon());
-    quellmark::FormSession session(renderer, listing, quellmark::CurrentDirectory());
+    // A connection of its own, made once: the in-game keys' grabs.
+    quellmark::KeyGrabs grabs;
+    renderer.UseKeyGrabs(grabs);
+    const std::unique_ptr<quellmark::OutcomeSounds> sounds =
+        quellmark::OutcomeSoundsOfTheDesktop();
+    quellmark::FormSession session(renderer, listing, quellmark::CurrentDirectory(), *sounds);
     platform.AdviseThrough(session);
     quellmark::FltkOperationProgress progress(renderer);
     quellmark::Operations operations(game, session, files, progress);

@@ -17,6 +17,7 @@ enum class StatusLabel { Label14, Label15 };
 // put back, or stopped by itself. Its looks go on while the player is in the
 // game, so its news is heard and written as a line, never shown in a box.
 enum class GuardNews { On, Off, PutBack, Stopped };
+inline constexpr std::string_view kGuardTitle = "Guard";
 
 class MainWindowView {
 public:
@@ -34,7 +35,7 @@ public:
     // Closes the snapshot dialog that called the running file operation.
     virtual void CloseDialog() = 0;
 
-    // `text` follows the title "Guard" in the line that records it.
+    // `text` follows kGuardTitle in the line that records it.
     virtual void ShowGuardNews(GuardNews news, std::string_view text) = 0;
 
     // A level name read from the game as a message shows it: the game's

@@ -4,6 +4,14 @@
 // while an operation or a message box holds them. It is the main window's
 // view for the operations and the host of the controller's forms; a
 // renderer only draws and reports (form_renderer.h).
+//
+// From inside the game: the in-game keys of the main window's menu reach the
+// controller as its entries do, one input at a time like any other; what an
+// operation started by one of them would show in a message box is heard
+// instead (OutcomeSounds), written as a line and shown as the status line's
+// tool tip, since a box would open behind the game and hold every later
+// input. The guard of the level looks from the renderer's timer, and waits
+// while an operation or a message box holds the windows.
 #pragma once
 
 #include <array>
@@ -16,6 +24,7 @@
 #include "ops/main_window_view.h"
 #include "ui/file_lists.h"
 #include "ui/form_renderer.h"
+#include "ui/outcome_sounds.h"
 #include "ui/ui_controller.h"
 
 namespace quellmark {
@@ -25,14 +34,23 @@ public:
     // The snapshot dialogs list `listing` and start at `startDirectory`,
     // whatever the process's current directory is later.
     FormSession(FormRenderer& renderer, DirectoryListing& listing, std::string startDirectory);
+    // The outcomes of what the player does from inside the game are heard
+    // through `sounds`.
+    FormSession(FormRenderer& renderer, DirectoryListing& listing, std::string startDirectory,
+                OutcomeSounds& sounds);
     ~FormSession() override;
 
     FormSession(const FormSession&) = delete;
     FormSession& operator=(const FormSession&) = delete;
 
     // Creates the main window, lets `controller` choose the version before
-    // the window is first shown, and shows it; false when it cannot be made.
+    // the window is first shown, shows it and takes the in-game keys; false
+    // when it cannot be made.
     bool Start(UiController& controller);
+
+    // The latest outcome heard from inside the game as its line, `TITLE:
+    // text`; empty before the first.
+    const std::string& LastHeard() const { return lastHeard_; }
 
     // MainWindowView
     void SetNameBox(int slot, std::u16string_view text) override;
@@ -56,6 +74,8 @@ public:
     std::string SelectedFileName(FormId form) const override;
     std::string ControlText(FormId form, std::string_view controlName) const override;
     void SetControlText(FormId form, std::string_view controlName, std::string_view text) override;
+    bool InGameKeysOn() const override { return keysOn_; }
+    void SetInGameKeys(bool on) override;
 
 private:
     struct Open {
@@ -68,6 +88,8 @@ private:
     };
     class Handling;
     class Holding;
+    class Hearing;
+    class MessageOpen;
 
     // FormEvents
     void Clicked(FormId form, std::string_view control) override;
@@ -76,6 +98,7 @@ private:
     void TextChanged(FormId form, std::string_view control, std::string_view text) override;
     bool KeyPressed(FormId form, std::string_view focused, FormKey key) override;
     void CloseBoxPressed(FormId form) override;
+    void InGameKeyPressed(InGameKey key) override;
     void Settled() override;
 
     Open& Slot(FormId form) { return forms_[static_cast<std::size_t>(form)]; }
@@ -90,10 +113,18 @@ private:
     Open* Create(FormId form);
     void MoveInOptionGroup(FormId form, std::string_view focused, bool forward);
     void ReportListProblem(const std::string& problem);
+    // Plays the sound, writes the line and shows it as the status line's
+    // tool tip.
+    void Hear(OutcomeSound sound, std::string_view title, std::string_view text);
+    // The check marks of the main window's menu as the switches stand.
+    void ShowMenuChecks();
+    void GuardTick();
 
     FormRenderer& renderer_;
     DirectoryListing& listing_;
     std::string startDirectory_;
+    NoSounds noSounds_;
+    OutcomeSounds& sounds_;
     UiController* controller_ = nullptr;
     std::array<Open, 5> forms_;
     // Windows closed while events were being handled; they go once the
@@ -102,6 +133,11 @@ private:
     int handling_ = 0;    // events being handled, nested
     bool holding_ = false;  // an operation or a message box holds the windows
     bool ending_ = false;
+    int messagesOpen_ = 0;
+    int hearing_ = 0;  // an operation started from inside the game runs
+    bool keysOn_ = false;
+    std::string lastHeard_;
+    std::unique_ptr<RepeatingTimer> guardTimer_;  // while the guard is on
 };
 
 }  // namespace quellmark

@@ -50,6 +50,16 @@ void UiController::ChooseMenu(std::string_view entryName) {
     }
 }
 
+void UiController::PressInGameKey(std::string_view entryName) {
+    const MenuRow* entry = MainForm().MenuEntry(entryName);
+    if (!entry) return;
+    switch (entry->action) {
+        case ClickAction::TakeSnapshot: operations_.TakeSnapshotAndSay(); break;
+        case ClickAction::RestorePlayer: operations_.RestorePlayerAndSay(); break;
+        default: Start(FormId::Form1, nullptr, entry->action); break;
+    }
+}
+
 void UiController::Start(FormId form, const ControlRow* control, ClickAction action) {
     switch (action) {
         case ClickAction::None: break;
@@ -82,6 +92,14 @@ void UiController::Start(FormId form, const ControlRow* control, ClickAction act
         case ClickAction::SaveEnteredFile: SaveEnteredFile(form); break;
         case ClickAction::CloseWindow: host_.CloseForm(form); break;
         case ClickAction::EndProgram: host_.EndProgram(); break;
+        case ClickAction::ToggleGuard:
+            if (operations_.GuardOn()) {
+                operations_.TurnGuardOff();
+            } else {
+                operations_.TurnGuardOn();
+            }
+            break;
+        case ClickAction::ToggleInGameKeys: host_.SetInGameKeys(!host_.InGameKeysOn()); break;
     }
 }
 

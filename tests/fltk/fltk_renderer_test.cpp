@@ -84,6 +84,21 @@ public:
         renderer_.ShowMessage(owner, prompt, title);
     }
     void Quit() override { renderer_.Quit(); }
+    std::unique_ptr<RepeatingTimer> StartTimer(std::chrono::milliseconds interval,
+                                               std::function<void()> tick) override {
+        return renderer_.StartTimer(interval, std::move(tick));
+    }
+    std::vector<InGameKey> TakeInGameKeys(std::span<const InGameKey> keys) override {
+        return renderer_.TakeInGameKeys(keys);
+    }
+    void ReleaseInGameKeys() override { renderer_.ReleaseInGameKeys(); }
+    void DropQueuedInGameKeys() override { renderer_.DropQueuedInGameKeys(); }
+    void WriteLine(std::string_view title, std::string_view text) override {
+        renderer_.WriteLine(title, text);
+    }
+    std::string FromGameText(std::string_view gameText) const override {
+        return renderer_.FromGameText(gameText);
+    }
 
     RenderedForm* forms[5] = {};
 
