@@ -112,10 +112,10 @@ void Operations::RestorePlayerAndSay() {
         return;
     }
     view_.ShowMessage("Cannot restore the player: " +
-                          WhyUnreached(moved, game_, profile, "the player's record") + ". " +
+                          WhyUnreached(moved, game_, profile, "the player's record") + "; " +
                           std::to_string(moved.reached) + " of " +
-                          Counted(static_cast<std::int64_t>(moved.Total()), "value") +
-                          (moved.reached == 1 ? " was" : " were") + " written.",
+                          Counted(static_cast<std::int64_t>(moved.Total()), "transfer") +
+                          " reached the game.",
                       kErrorTitle);
 }
 
