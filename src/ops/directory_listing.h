@@ -25,8 +25,11 @@ public:
     // platform says otherwise.
     virtual PathRules Paths() const { return kWindowsPaths; }
 
-    // The drives a user can pick, as the drive list shows them ("c:").
+    // The drives a user can pick ("c:", "/home/u").
     virtual std::vector<std::string> Drives() = 0;
+    // How the drive list shows `drive`, one of those Drives() gave last: as
+    // it stands unless a platform says otherwise.
+    virtual std::string DriveCaption(std::string_view drive) const { return std::string(drive); }
     // The directory the process last had on `drive`, its root if none.
     virtual std::string DriveDirectory(std::string_view drive) = 0;
     // Hidden and system entries are left out; the order is the system's.

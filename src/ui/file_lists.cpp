@@ -179,7 +179,9 @@ bool SnapshotFileLists::Serve(const FormTable& table) {
 
 std::string SnapshotFileLists::Start(std::string_view directory) {
     drives_ = listing_.Drives();
-    form_.SetItems(driveList_, drives_);
+    std::vector<std::string> captions;
+    for (const std::string& drive : drives_) captions.push_back(listing_.DriveCaption(drive));
+    form_.SetItems(driveList_, captions);
     std::string candidate = ListedDirectoryForm(rules_, directory);
     std::string problem;
     Listing listing = Read(candidate);

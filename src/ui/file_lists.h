@@ -120,7 +120,7 @@ private:
     std::string_view fileList_;
     std::string_view pattern_;
     std::string directory_;
-    std::vector<std::string> drives_;  // as the drive list shows them: "c:", "/home/u"
+    std::vector<std::string> drives_;  // as the listing gives them: "c:", "/home/u"
     std::vector<DirectoryEntry> entries_;
     std::vector<std::string> files_;
 };

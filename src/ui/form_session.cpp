@@ -299,6 +299,15 @@ void FormSession::EndProgram() {
     renderer_.Quit();
 }
 
+void FormSession::BringWindowsToFront() {
+    Open* main = OpenSlot(FormId::Form1);
+    if (!main || ending_) return;
+    main->window->BringToFront();
+    for (FormId dialog : {FormId::Form4, FormId::Form5}) {
+        if (Open* open = OpenSlot(dialog)) open->window->BringToFront();
+    }
+}
+
 std::string FormSession::ListedDirectory(FormId form) const {
     const Open* open = OpenSlot(form);
     return open && open->lists ? open->lists->Directory() : std::string();

@@ -70,6 +70,10 @@ public:
     void ShowSelectedOption(std::string_view optionName) override;
     // The dialogs, About, Help and the main window close, then the loop ends.
     void EndProgram() override;
+    // The windows to the front, as a second start of the program asks: the
+    // main window, and over it the snapshot dialog that holds it if one is
+    // open.
+    void BringWindowsToFront();
     std::string ListedDirectory(FormId form) const override;
     std::string SelectedFileName(FormId form) const override;
     std::string ControlText(FormId form, std::string_view controlName) const override;

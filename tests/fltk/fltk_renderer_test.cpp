@@ -4,6 +4,7 @@
 // screen pixels of a 96 dpi display. The game is the fake one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -16,12 +17,14 @@
 #include "fake_snapshot_files.h"
 #include "game/game_access.h"
 #include "ops/operations.h"
+#include "ui/fltk/fltk_form.h"
 #include "ui/fltk/fltk_operation_progress.h"
 #include "ui/fltk/fltk_renderer.h"
 #include "ui/form_session.h"
 #include "ui/ui_controller.h"
 // X's own headers last: their macros (None, Status) clash with GoogleTest's names.
 #include <FL/Fl.H>
+#include <FL/fl_draw.H>
 #include <FL/x.H>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -192,6 +195,35 @@ protected:
     std::function<void()> then_;
     Clock::time_point waitUntil_{};
 
+    // The screen's pixels (0xRRGGBB) of a rectangle of the window of that
+    // caption, in its client coordinates, as the user sees them.
+    std::vector<unsigned long> Seen(const std::string& caption, int x, int y, int width,
+                                    int height, bool hasMenu = false) {
+        Pump(std::chrono::milliseconds(100));
+        const Point at = OnScreen(caption, {x, y}, hasMenu);
+        XImage* image = XGetImage(fl_display, RootWindow(fl_display, fl_screen), at.x, at.y,
+                                  static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                  AllPlanes, ZPixmap);
+        std::vector<unsigned long> pixels;
+        if (!image) return pixels;
+        for (int row = 0; row < height; ++row) {
+            for (int column = 0; column < width; ++column) {
+                pixels.push_back(XGetPixel(image, column, row) & 0xFFFFFF);
+            }
+        }
+        XDestroyImage(image);
+        return pixels;
+    }
+    Fl_Window* WindowOf(FormId form) {
+        return static_cast<FltkForm*>(kept.forms[static_cast<std::size_t>(form)])->Window();
+    }
+    // The window drawn anew from scratch, as the next full repaint draws it.
+    void RepaintWholly(FormId form) {
+        WindowOf(form)->redraw();
+        Fl::flush();
+        Pump(std::chrono::milliseconds(100));
+    }
+
     std::string MessagesLogged() {
         std::fflush(messages);
         std::rewind(messages);
@@ -339,6 +371,221 @@ TEST_F(FltkWindowsTest, InputDuringALongOperationIsDropped) {
     EXPECT_FALSE(session.IsFormOpen(FormId::Form3));
     Click("Quellmark V1.03b", Centre(240, 3720, 1695, 375), true);
     EXPECT_TRUE(WaitFor([&] { return session.IsFormOpen(FormId::Form3); }));
+}
+
+// The option buttons as Windows draws them: a ring sunk into the black
+// face, grey above and to the left, around a white well that holds a black
+// dot only when the option is selected. JK v1.00 and v1.01 at 6960, 3480 and
+// 3720 twips: the glyph of 13 pixels at the left, centred in the 17 pixels
+// of the row.
+TEST_F(FltkWindowsTest, AnOptionIsASunkenRingWithADotOnlyWhenChosen) {
+    constexpr int kLeft = 6960 / 15;
+    constexpr int kFirstTop = 3480 / 15 + 2;   // the glyph's top row
+    constexpr int kSecondTop = 3720 / 15 + 2;
+    const auto chosen = Seen("Quellmark V1.03b", kLeft, kFirstTop, 13, 13, true);
+    const auto other = Seen("Quellmark V1.03b", kLeft, kSecondTop, 13, 13, true);
+    ASSERT_EQ(chosen.size(), 169u);
+    ASSERT_EQ(other.size(), 169u);
+    auto at = [](const std::vector<unsigned long>& glyph, int x, int y) {
+        return glyph[static_cast<std::size_t>(y * 13 + x)];
+    };
+    auto grey = [](unsigned long pixel) {
+        const unsigned long red = pixel >> 16;
+        return pixel != 0 && pixel != 0xFFFFFF && red == ((pixel >> 8) & 0xFF) &&
+               red == (pixel & 0xFF);
+    };
+    EXPECT_EQ(at(chosen, 6, 6), 0x000000u) << "no dot in the chosen option";
+    EXPECT_EQ(at(other, 6, 6), 0xFFFFFFu) << "a dot in an option not chosen";
+    for (const auto* glyph : {&chosen, &other}) {
+        EXPECT_TRUE(grey(at(*glyph, 6, 0))) << "no sunken ring at the top";
+        EXPECT_TRUE(grey(at(*glyph, 0, 6))) << "no sunken ring at the left";
+        EXPECT_EQ(at(*glyph, 6, 3), 0xFFFFFFu) << "no white well";
+        EXPECT_EQ(at(*glyph, 0, 0), 0x000000u) << "the glyph is no disc";
+    }
+
+    // Choosing JK v1.01 moves the dot.
+    Click("Quellmark V1.03b", Centre(6960, 3720, 1095, 255), true);
+    EXPECT_EQ(Seen("Quellmark V1.03b", kLeft + 6, kSecondTop + 6, 1, 1, true).at(0), 0x000000u);
+    EXPECT_EQ(Seen("Quellmark V1.03b", kLeft + 6, kFirstTop + 6, 1, 1, true).at(0), 0xFFFFFFu);
+}
+
+// The stacked ANTI-HACK buttons share a row of pixels; a button redrawn on
+// its own (pressed, or losing the focus) leaves that row as a full repaint
+// draws it.
+TEST_F(FltkWindowsTest, ARedrawnButtonLeavesItsNeighboursAsAFullRepaintDoes) {
+    // The panel's buttons: 240, 600 to 240 + 1695, 3000 + 375 twips.
+    auto panel = [&] { return Seen("Quellmark V1.03b", 16, 40, 113, 185, true); };
+    Click("Quellmark V1.03b", Centre(240, 1320, 1695, 375), true);  // "Load Snapshot"
+    ASSERT_TRUE(WaitFor([&] { return FindByCaption("Load Snapshot") != 0; }));
+    Click("Load Snapshot", Centre(3480, 3480, 1335, 375));  // "Cancel"
+    ASSERT_TRUE(WaitFor([&] { return !session.IsFormOpen(FormId::Form4); }));
+    const auto afterPress = panel();
+    RepaintWholly(FormId::Form1);
+    EXPECT_EQ(afterPress, panel()) << "pressing Load Snapshot left stale pixels";
+
+    kept.forms[0]->Focus("Command10");  // "Restore Level"
+    Pump(std::chrono::milliseconds(100));
+    Key(XK_Tab);
+    EXPECT_EQ(Focused(FormId::Form1), "Command12");
+    const auto afterFocus = panel();
+    RepaintWholly(FormId::Form1);
+    EXPECT_EQ(afterFocus, panel()) << "the focus leaving Restore Level left stale pixels";
+}
+
+// Letters typed into a list select the next line that begins with them,
+// Home and End the first and the last, each as the user's choice; a list
+// with the focus and no selected line shows a focus frame where a line is.
+TEST_F(FltkWindowsTest, ListsFindALineAsItIsTypedAndFrameTheFocusWithoutASelection) {
+    listing.directories["/"] = {{"alpha", "Beta", "bravo", "charlie"},
+                                {"ab.snp", "Bc.snp", "bd.snp", "oasis.snp"},
+                                {}};
+    Click("Quellmark V1.03b", Centre(240, 1320, 1695, 375), true);  // "Load Snapshot"
+    ASSERT_TRUE(WaitFor([&] { return FindByCaption("Load Snapshot") != 0; }));
+    kept.forms[3]->Focus("File1");
+    Pump(std::chrono::milliseconds(100));
+    struct Step {
+        KeySym key;
+        const char* selected;
+    };
+    for (const Step step : {Step{XK_b, "Bc.snp"}, Step{XK_b, "bd.snp"}, Step{XK_b, "Bc.snp"},
+                            Step{XK_End, "oasis.snp"}, Step{XK_Home, "ab.snp"}}) {
+        Key(step.key);
+        EXPECT_EQ(session.ControlText(FormId::Form4, "Text1"), step.selected);
+    }
+    // Typed together, letters make one beginning: "bd" from "Bc.snp".
+    Key(XK_b);
+    EXPECT_EQ(session.ControlText(FormId::Form4, "Text1"), "Bc.snp");
+    Key(XK_d);
+    EXPECT_EQ(session.ControlText(FormId::Form4, "Text1"), "bd.snp");
+
+    // The directory list: "ch" reaches "charlie"; Enter opens it.
+    listing.directories["/charlie"] = {{}, {}, {}};
+    kept.forms[3]->Focus("Dir1");
+    Pump(std::chrono::milliseconds(100));
+    Key(XK_c);
+    Key(XK_h);
+    Key(XK_Return);
+    EXPECT_TRUE(WaitFor([&] { return session.ListedDirectory(FormId::Form4) == "/charlie"; }));
+
+    // /charlie's file list is empty: with the focus it shows a dotted frame
+    // (black and white pixels) at its top, which without the focus is all
+    // white. The list lies at 3480, 360 twips; its first line inside the
+    // sunken border.
+    auto firstLine = [&] { return Seen("Load Snapshot", 3480 / 15 + 2, 360 / 15 + 2, 150, 16); };
+    const auto unfocused = firstLine();
+    kept.forms[3]->Focus("File1");
+    const auto focused = firstLine();
+    EXPECT_TRUE(std::all_of(unfocused.begin(), unfocused.end(),
+                            [](unsigned long pixel) { return pixel == 0xFFFFFF; }));
+    EXPECT_GT(std::count(focused.begin(), focused.end(), 0x000000u), 50);
+}
+
+// A click that comes right behind the key that refills a list, before the
+// list is drawn again, selects the line under it.
+TEST_F(FltkWindowsTest, AClickRightAfterAListIsRefilledSelectsItsLine) {
+    listing.directories["/maps"] = {{}, {"maps.snp"}, {}};
+    Click("Quellmark V1.03b", Centre(240, 1320, 1695, 375), true);  // "Load Snapshot"
+    ASSERT_TRUE(WaitFor([&] { return FindByCaption("Load Snapshot") != 0; }));
+    ASSERT_EQ(Focused(FormId::Form4), "Dir1");
+    Key(XK_m);  // "maps"
+    // Enter opens it; the click on the file list's first line follows at once.
+    const Point line = OnScreen("Load Snapshot", {3480 / 15 + 20, 360 / 15 + 8}, false);
+    const KeyCode enter = XKeysymToKeycode(fl_display, XK_Return);
+    XTestFakeKeyEvent(fl_display, enter, True, 0);
+    XTestFakeKeyEvent(fl_display, enter, False, 0);
+    XTestFakeMotionEvent(fl_display, fl_screen, line.x, line.y, 0);
+    XTestFakeButtonEvent(fl_display, 1, True, 0);
+    XTestFakeButtonEvent(fl_display, 1, False, 0);
+    XSync(fl_display, False);
+    EXPECT_TRUE(WaitFor([&] { return session.ControlText(FormId::Form4, "Text1") == "maps.snp"; }));
+    EXPECT_EQ(session.ListedDirectory(FormId::Form4), "/maps");
+}
+
+// Help's list has no selected line when it opens; Tab to it shows the frame.
+TEST_F(FltkWindowsTest, HelpsListFramesTheFocus) {
+    session.OpenForm(FormId::Form3);
+    ASSERT_TRUE(WaitFor([&] { return FindByCaption("Help") != 0; }));
+    // Inside List1 (120, 120, 6615, 3375), its first line's left edge.
+    auto edge = [&] { return Seen("Help", 120 / 15 + 2, 120 / 15 + 2, 2, 12); };
+    const auto before = edge();
+    kept.forms[2]->Focus("List1");
+    const auto after = edge();
+    EXPECT_NE(before, after);
+    EXPECT_GT(std::count(after.begin(), after.end(), 0x000000u), 3);
+}
+
+// A message box is wide enough for its title beside the manager's buttons,
+// and a path longer than a line is broken after its separators into lines
+// that all show, within the screen.
+TEST_F(FltkWindowsTest, AMessageBoxShowsItsTitleAndItsWholeText) {
+    struct Shown {
+        int width = 0;
+        int height = 0;
+    };
+    auto show = [&](const std::string& prompt, const std::string& title) {
+        Shown shown;
+        OnceShown(title, [&] {
+            XWindowAttributes attributes{};
+            XGetWindowAttributes(fl_display, FindByCaption(title), &attributes);
+            shown = {attributes.width, attributes.height};
+            Key(XK_Return);
+        });
+        session.ShowMessage(prompt, title);
+        return shown;
+    };
+    const Shown narrow = show("No File Selected.", "ERROR");
+    // "ERROR" in bold, with 100 pixels for an icon and a close button.
+    fl_font(renderer.Look().Font({{}, 8.25, true}), renderer.Look().FontSize({{}, 8.25, true}));
+    EXPECT_GE(narrow.width, static_cast<int>(fl_width("ERROR")) + 100);
+
+    std::string path = "/home/player";
+    while (path.size() < 600) path += "/.local/share/Steam/steamapps/compatdata/32380/pfx";
+    const Shown wide = show(path + "/level.snp cannot be read.", "ERROR");
+    EXPECT_LE(wide.width, Fl::w());
+    // The path's 600 characters take several lines: at least two more.
+    EXPECT_GE(wide.height, narrow.height + 2 * fl_height());
+    const std::string logged = MessagesLogged();
+    EXPECT_NE(logged.find(path + "/level.snp cannot be read."), std::string::npos);
+}
+
+// A snapshot dialog stands in front of the main window it disables: transient
+// for it, and a click on the main window raises the dialog and gives it the
+// keyboard (no window manager runs here).
+TEST_F(FltkWindowsTest, AClickOnTheDisabledMainWindowBringsTheDialogForward) {
+    Click("Quellmark V1.03b", Centre(240, 1320, 1695, 375), true);  // "Load Snapshot"
+    ASSERT_TRUE(WaitFor([&] { return FindByCaption("Load Snapshot") != 0; }));
+    const ::Window main = FindByCaption("Quellmark V1.03b");
+    const ::Window dialog = FindByCaption("Load Snapshot");
+    ::Window owner = 0;
+    EXPECT_TRUE(XGetTransientForHint(fl_display, dialog, &owner));
+    EXPECT_EQ(owner, main);
+
+    // The main window on top and focused, as a manager would put it on a
+    // click; then the click reaches it ("Take a Snapshot", which the dialog
+    // does not cover).
+    XRaiseWindow(fl_display, main);
+    XSetInputFocus(fl_display, main, RevertToParent, CurrentTime);
+    Pump(std::chrono::milliseconds(100));
+    Click("Quellmark V1.03b", Centre(240, 600, 1695, 375), true);
+    auto topmost = [&] {
+        ::Window root = 0;
+        ::Window parent = 0;
+        ::Window* children = nullptr;
+        unsigned int count = 0;
+        XQueryTree(fl_display, RootWindow(fl_display, fl_screen), &root, &parent, &children,
+                   &count);
+        ::Window top = 0;
+        for (unsigned int i = 0; i < count; ++i) {
+            if (children[i] == main || children[i] == dialog) top = children[i];
+        }
+        if (children) XFree(children);
+        return top;
+    };
+    EXPECT_TRUE(WaitFor([&] { return topmost() == dialog; }));
+    EXPECT_TRUE(WaitFor([&] { return session.IsFormOpen(FormId::Form4) &&
+                                     kept.forms[3]->IsActive(); }));
+    EXPECT_EQ(Focused(FormId::Form4), "Dir1");
+    EXPECT_EQ(files.reads.size() + files.writes.size(), 0u);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 // Shows Quellmark's FLTK windows over a fake game, for a person or a
-// screenshot to look at: `quellmark_fltk_show [--dpi N] [--start DIR] FORM...`
-// opens the main window and then each named form (Form2 to Form5) through the
-// form session, prints "ready" once they are drawn, and runs until its
-// standard input closes.
+// screenshot to look at:
+//   quellmark_fltk_show [--dpi N] [--start DIR] [--choose CONTROL]... [FORM]...
+// opens the main window, clicks each chosen control of it (an option, say),
+// then opens each named form (Form2 to Form5) through the form session,
+// prints "ready" once they are drawn, and runs until its standard input
+// closes. Without --dpi the desktop's dpi applies.
 #include <FL/Fl.H>
 #include <unistd.h>
 
@@ -42,17 +44,23 @@ int main(int argc, char** argv) {
     int dpi = 0;
     std::string start = "/";
     std::vector<quellmark::FormId> forms;
+    std::vector<std::string> chosen;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--dpi" && i + 1 < argc) {
             dpi = std::atoi(argv[++i]);
         } else if (argument == "--start" && i + 1 < argc) {
             start = argv[++i];
+        } else if (argument == "--choose" && i + 1 < argc) {
+            chosen.emplace_back(argv[++i]);
         } else if (argument.size() == 5 && argument.rfind("Form", 0) == 0 && argument[4] >= '2' &&
                    argument[4] <= '5') {
             forms.push_back(static_cast<quellmark::FormId>(argument[4] - '1'));
         } else {
-            std::fprintf(stderr, "usage: %s [--dpi N] [--start DIR] [Form2..Form5]...\n", argv[0]);
+            std::fprintf(stderr,
+                         "usage: %s [--dpi N] [--start DIR] [--choose CONTROL]... "
+                         "[Form2..Form5]...\n",
+                         argv[0]);
             return 2;
         }
     }
@@ -68,6 +76,7 @@ int main(int argc, char** argv) {
     quellmark::Operations operations(game, session, files, progress);
     quellmark::UiController controller(operations, session);
     if (!session.Start(controller)) return 1;
+    for (const std::string& control : chosen) controller.Click(quellmark::FormId::Form1, control);
     for (quellmark::FormId form : forms) session.OpenForm(form);
 
     for (int i = 0; i < 20; ++i) Fl::wait(0.05);

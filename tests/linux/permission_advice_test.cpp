@@ -61,6 +61,29 @@ TEST(PermissionAdvice, SaysWhyAndWhatToDo) {
          {-1, false, "/opt/quellmark/bin/quellmark"},
          {"Permission denied", setcap},
          {}},
+        {"a set-user-id program the user started",
+         OwnershipRefusal({{{1000, 0, 0, 0}, {100, 100, 100, 100}}, {}, {0, 0}, {}}, 1000, 100),
+         {-1, true, "/opt/quellmark/bin/quellmark"},
+         {"The kernel keeps other programs out of the memory of a process that changed its "
+          "privileges (a set-user-id program, or one that made itself non-dumpable)",
+          "with or without the CAP_SYS_PTRACE capability"},
+         {"setcap", "something else"}},
+        {"a process that made itself non-dumpable, Quellmark without the capability",
+         OwnershipRefusal({{{1000, 1000, 1000, 1000}, {100, 100, 100, 100}}, {}, {0, 0}, {}},
+                          1000, 100),
+         {-1, false, "/opt/quellmark/bin/quellmark"},
+         {"not dumpable", "The kernel keeps other programs out of the memory of a process that "
+                          "changed its privileges"},
+         {"setcap", "something else"}},
+        {"a process that holds a capability",
+         OwnershipRefusal({{{1000, 1000, 1000, 1000}, {100, 100, 100, 100}},
+                           {0x400, 0x400, 0x400},
+                           {1000, 100},
+                           {}},
+                          1000, 100),
+         {1, true, "/opt/quellmark/bin/quellmark"},
+         {"holds capabilities", "without capabilities"},
+         {"setcap", "something else"}},
         {"refused although the capability is held",
          RefusalOf(EACCES, 1, true),
          {1, true, "/opt/quellmark/bin/quellmark"},
@@ -86,7 +109,8 @@ TEST(PermissionAdvice, SilentForFailuresThatAreNotAboutPermission) {
     const PermissionFacts facts{1, false, "/usr/bin/quellmark"};
     for (const OpenRefusal& refusal :
          {OpenRefusal{}, RefusalOf(ENOENT, 1, false), RefusalOf(ESRCH, 1, false),
-          RefusalOf(EMFILE, 1, false)}) {
+          RefusalOf(EMFILE, 1, false),
+          OpenRefusal{RefusalKind::Reused, ESRCH, "No such process: a newer process"}}) {
         EXPECT_FALSE(PermissionAdvice(refusal, facts)) << refusal.reason;
     }
 }

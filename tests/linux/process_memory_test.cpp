@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -107,6 +110,39 @@ TEST(OpenProcessMemory, AProcessThatHasEndedIsGone) {
     EXPECT_EQ(refusal.kind, RefusalKind::None);
 }
 
+TEST(OpenProcessMemory, AProcessThatStartedAfterItsWindowWasSeenIsANewerOne) {
+    // The window was seen at `seen`; a process started two clock ticks later
+    // cannot be the one that made it.
+    const std::uint64_t seen = BootTimeNow();
+    const long tick = 1000 / sysconf(_SC_CLK_TCK);
+    usleep(static_cast<useconds_t>(2 * tick * 1000 + 1000));
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(ready[0]);
+        if (write(ready[1], "r", 1) != 1) _exit(1);
+        pause();
+        _exit(0);
+    }
+    close(ready[1]);
+    char byte;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
+    OpenRefusal refusal;
+    EXPECT_FALSE(OpenProcessMemory(static_cast<std::uint32_t>(child), seen, refusal));
+    EXPECT_EQ(refusal.kind, RefusalKind::Reused);
+    EXPECT_EQ(refusal.reason, "No such process: the window's process has ended and its number "
+                              "belongs to a newer process");
+    // Seen after it started, it may be the window's.
+    EXPECT_TRUE(OpenProcessMemory(static_cast<std::uint32_t>(child), BootTimeNow(), refusal))
+        << refusal.reason;
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+}
+
 int OpenDescriptors() {
     int count = 0;
     for (int fd = 0; fd < 1024; ++fd) count += fcntl(fd, F_GETFD) != -1;
@@ -171,6 +207,110 @@ TEST(OwnedBy, EveryIdMustBeTheUsersAndGroups) {
         {"another file-system gid", {{1000, 1000, 1000, 1000}, {100, 100, 100, 5}}, false},
     };
     for (const Case& c : cases) EXPECT_EQ(OwnedBy(c.owner, 1000, 100), c.owned) << c.what;
+}
+
+TEST(ParseHeldCapabilities, ThePermittedEffectiveAndAmbientSets) {
+    const char status[] =
+        "Name:\tgamesim.exe\nUid:\t1001\t1001\t1001\t1001\nGid:\t1001\t1001\t1001\t1001\n"
+        "CapInh:\t0000000000000400\nCapPrm:\t0000000000000400\nCapEff:\t0000000000080000\n"
+        "CapBnd:\t000001ffffffffff\nCapAmb:\t000001ffffffffff\nNoNewPrivs:\t0\n";
+    const std::optional<HeldCapabilities> held = ParseHeldCapabilities(status);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->permitted, 0x400u);
+    EXPECT_EQ(held->effective, 0x80000u);
+    EXPECT_EQ(held->ambient, 0x1ffffffffffu);
+    EXPECT_TRUE(held->Any());
+    EXPECT_FALSE((HeldCapabilities{}.Any()));
+    // A status without one of the three sets is not read as holding none.
+    EXPECT_FALSE(ParseHeldCapabilities("CapPrm:\t0000000000000000\nCapEff:\t0000000000000000\n"));
+    EXPECT_FALSE(ParseHeldCapabilities("CapPrm:\tzz\nCapEff:\t0\nCapAmb:\t0\n"));
+}
+
+TEST(ParseStartTime, TheTwentySecondFieldAfterTheName) {
+    // The state, then fields 4 to 21 hold 4 to 21 here, and the 22nd 987654.
+    const std::string fields =
+        " S 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 987654 23 24 25\n";
+    EXPECT_EQ(ParseStartTime("4242 (gamesim.exe)" + fields), 987654u);
+    // A name may hold spaces and parentheses, even ") S 1 2".
+    EXPECT_EQ(ParseStartTime("4242 (a) S 1 2 (b)" + fields), 987654u);
+    EXPECT_FALSE(ParseStartTime("4242 (short) S 1 2 3\n"));
+    EXPECT_FALSE(ParseStartTime("4242 no name S 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19"));
+    EXPECT_FALSE(ParseStartTime("4242 (x) S 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20 21 x1"));
+    // What the kernel shows of this process: its start, at most now.
+    std::ifstream stat("/proc/self/stat");
+    const std::string own((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::optional<std::uint64_t> started = ParseStartTime(own);
+    ASSERT_TRUE(started);
+    EXPECT_LE(*started * (1'000'000'000u / static_cast<std::uint64_t>(sysconf(_SC_CLK_TCK))),
+              BootTimeNow());
+}
+
+TEST(OwnershipRefusal, TheUsersOwnPlainProcessOnly) {
+    constexpr std::uint32_t kUser = 1001, kGroup = 1001;
+    constexpr ProcessOwner kOwn{{kUser, kUser, kUser, kUser}, {kGroup, kGroup, kGroup, kGroup}};
+    constexpr FileOwner kOwnFile{kUser, kGroup};
+    constexpr FileOwner kRootFile{0, 0};
+    struct Case {
+        const char* what;
+        ProcessFacts facts;
+        std::uint32_t uid;  // Quellmark's user; its group is kGroup, or 0 for root
+        RefusalKind kind;
+        std::vector<const char*> mentions;
+    };
+    const Case cases[] = {
+        {"the user's own process", {kOwn, {}, kOwnFile, kOwnFile}, kUser, RefusalKind::None, {}},
+        {"before the open", {kOwn, {}, kOwnFile, std::nullopt}, kUser, RefusalKind::None, {}},
+        {"another user's",
+         {{{1002, 1002, 1002, 1002}, {kGroup, kGroup, kGroup, kGroup}}, {}, kOwnFile, {}},
+         kUser, RefusalKind::OtherUser, {"(uid 1002)", "(uid 1001)"}},
+        {"a set-user-id root program the user started",
+         {{{kUser, 0, 0, 0}, {kGroup, kGroup, kGroup, kGroup}}, {}, kRootFile, {}},
+         kUser, RefusalKind::ChangedPrivileges, {"changed its privileges", "(uid 0)"}},
+        {"a set-group-id program",
+         {{{kUser, kUser, kUser, kUser}, {kGroup, 60, 60, 60}}, {}, kRootFile, {}},
+         kUser, RefusalKind::ChangedPrivileges, {"changed its privileges", "(gid 60)"}},
+        {"an ambient capability",
+         {kOwn, {0x400, 0x400, 0x400}, kOwnFile, {}},
+         kUser, RefusalKind::HoldsCapabilities, {"CapPrm 0000000000000400", "CapAmb"}},
+        {"a permitted capability alone", {kOwn, {0x80000, 0, 0}, kOwnFile, {}}, kUser,
+         RefusalKind::HoldsCapabilities, {"CapPrm 0000000000080000"}},
+        {"not dumpable", {kOwn, {}, kRootFile, {}}, kUser, RefusalKind::ChangedPrivileges,
+         {"changed its privileges", "not dumpable"}},
+        {"made not dumpable while it was opened", {kOwn, {}, kOwnFile, kRootFile}, kUser,
+         RefusalKind::ChangedPrivileges, {"not dumpable"}},
+        {"root's own, holding every capability",
+         {{{0, 0, 0, 0}, {0, 0, 0, 0}}, {~0ull >> 24, ~0ull >> 24, 0}, kRootFile, kRootFile}, 0,
+         RefusalKind::None, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const OpenRefusal refusal = OwnershipRefusal(c.facts, c.uid, c.uid == 0 ? 0 : kGroup);
+        EXPECT_EQ(refusal.kind, c.kind) << refusal.reason;
+        if (c.kind != RefusalKind::None) {
+            EXPECT_TRUE(refusal.reason.starts_with("Permission denied: ")) << refusal.reason;
+        }
+        for (const char* mention : c.mentions) {
+            EXPECT_NE(refusal.reason.find(mention), std::string::npos) << refusal.reason;
+        }
+    }
+}
+
+TEST(RetryWithPtrace, OnlyWhereYamaRefusedOrForRoot) {
+    struct Case {
+        int error;
+        int yamaScope;
+        std::uint32_t uid;
+        bool retry;
+    };
+    const Case cases[] = {
+        {EACCES, 1, 1001, true},   {EPERM, 2, 1001, true},    {EACCES, -1, 1001, false},
+        {EACCES, 0, 1001, false},  {EACCES, 3, 1001, false},  {ENOENT, 1, 1001, false},
+        {ESRCH, 1, 1001, false},   {EACCES, -1, 0, true},     {ENOENT, -1, 0, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RetryWithPtrace(c.error, c.yamaScope, c.uid), c.retry)
+            << c.error << " scope " << c.yamaScope << " uid " << c.uid;
+    }
 }
 
 TEST(RefusalOf, TheSystemsWordsAndThePlainCause) {

@@ -320,6 +320,10 @@ class FakeListing final : public DirectoryListing {
 public:
     PathRules Paths() const override { return paths; }
     std::vector<std::string> Drives() override { return drives; }
+    std::string DriveCaption(std::string_view drive) const override {
+        const auto found = captions.find(std::string(drive));
+        return found == captions.end() ? std::string(drive) : found->second;
+    }
     std::string DriveDirectory(std::string_view drive) override {
         const auto found = driveDirectories.find(std::string(drive));
         return found == driveDirectories.end() ? std::string(drive) + "\\" : found->second;
@@ -336,6 +340,7 @@ public:
 
     PathRules paths = kWindowsPaths;
     std::vector<std::string> drives;
+    std::map<std::string, std::string> captions;  // how the drive list shows a drive
     std::map<std::string, std::string> driveDirectories;
     std::map<std::string, DirectoryContents> directories;
 };

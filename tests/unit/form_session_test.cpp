@@ -357,6 +357,19 @@ TEST_F(FormSessionTest, TheMainWindowsCloseBoxClosesAboutThenHelpThenEnds) {
     EXPECT_TRUE(renderer.faults.empty()) << renderer.faults.front();
 }
 
+// A second start of the program brings the main window forward, and over it
+// the dialog that holds it; Help and About stay where they are.
+TEST_F(FormSessionTest, ComingForwardRaisesTheMainWindowThenItsDialog) {
+    Main().Click("Command15");
+    session.BringWindowsToFront();
+    OpenDialog(FormId::Form5);
+    session.BringWindowsToFront();
+    EXPECT_EQ(renderer.log,
+              (std::vector<std::string>{"create Form3", "show Form3", "front Form1",
+                                        "create Form5", "show Form5", "front Form1",
+                                        "front Form5"}));
+}
+
 TEST_F(FormSessionTest, ExitClosesAnOpenDialogFirstAndAnotherWindowsCloseBoxOnlyThatWindow) {
     Main().Click("Command15");
     Window(FormId::Form3).PressCloseBox();
@@ -518,8 +531,9 @@ TEST_F(FormSessionTest, AStartDirectoryThatIsGoneFallsBackToItsNearestAncestorOn
 }
 
 // On POSIX the lists start at "/" and the home folder, a directory's drive is
-// the longest listed place that holds it, and the file's path is joined with
-// "/" as the platform's files take it.
+// the longest listed place that holds it, a drive may show a caption of its
+// own (a Wine prefix's drive C:), and the file's path is joined with "/" as
+// the platform's files take it.
 TEST(PosixFormSessionTest, TheDialogsListPosixPlacesAndJoinTheFileWithASlash) {
     FakePlatform platform;
     GameAccess game{platform};
@@ -528,13 +542,15 @@ TEST(PosixFormSessionTest, TheDialogsListPosixPlacesAndJoinTheFileWithASlash) {
     FakeRenderer renderer;
     FakeListing listing;
     listing.paths = kPosixPaths;
-    listing.drives = {"/", "/home/u", "/media/u/USB"};
+    listing.drives = {"/", "/home/u", "/media/u/USB", "/home/u/.wine/drive_c"};
+    listing.captions["/home/u/.wine/drive_c"] = "C: (~/.wine)";
     // A place is its own current directory.
     for (const std::string& drive : listing.drives) listing.driveDirectories[drive] = drive;
     listing.directories["/"] = {{"home", "media"}, {}, {}};
     listing.directories["/home/u"] = {{"snp"}, {}, {}};
     listing.directories["/home/u/snp"] = {{"old"}, {"oasis.snp", "b\\a.snp", "notes.txt"}, {}};
     listing.directories["/media/u/USB"] = {{}, {"usb.snp"}, {}};
+    listing.directories["/home/u/.wine/drive_c"] = {{"users"}, {"wine.snp"}, {}};
     FormSession session{renderer, listing, "/home/u/snp/"};
     Operations operations{game, session, files};
     UiController controller{operations, session};
@@ -547,7 +563,8 @@ TEST(PosixFormSessionTest, TheDialogsListPosixPlacesAndJoinTheFileWithASlash) {
     FakeForm& save = renderer.Form(FormId::Form5);
 
     EXPECT_EQ(session.ListedDirectory(FormId::Form5), "/home/u/snp");
-    EXPECT_EQ(save.items["Drive1"], (std::vector<std::string>{"/", "/home/u", "/media/u/USB"}));
+    EXPECT_EQ(save.items["Drive1"],
+              (std::vector<std::string>{"/", "/home/u", "/media/u/USB", "C: (~/.wine)"}));
     EXPECT_EQ(save.SelectedText("Drive1"), "/home/u");
     EXPECT_EQ(save.items["Dir1"], (std::vector<std::string>{"/", "home", "u", "snp", "old"}));
     EXPECT_EQ(save.SelectedText("Dir1"), "snp");
@@ -570,6 +587,18 @@ TEST(PosixFormSessionTest, TheDialogsListPosixPlacesAndJoinTheFileWithASlash) {
     load.Choose("File1", "usb.snp");
     load.Click("Command1");
     EXPECT_EQ(files.reads, (std::vector<std::string>{"/media/u/USB/usb.snp"}));
+
+    // The prefix's drive, by its caption, and its path within the home folder.
+    renderer.Form(FormId::Form1).Click("Command13");
+    FakeForm& again = renderer.Form(FormId::Form4);
+    again.Choose("Drive1", "C: (~/.wine)");
+    EXPECT_EQ(session.ListedDirectory(FormId::Form4), "/home/u/.wine/drive_c");
+    EXPECT_EQ(again.SelectedText("Drive1"), "C: (~/.wine)");
+    EXPECT_EQ(again.items["Dir1"],
+              (std::vector<std::string>{"/", "home", "u", ".wine", "drive_c", "users"}));
+    again.Choose("File1", "wine.snp");
+    again.Click("Command1");
+    EXPECT_EQ(files.reads.back(), "/home/u/.wine/drive_c/wine.snp");
 }
 
 // The level names come from the game's 8-bit text: the label is given them

@@ -1,5 +1,6 @@
 #include "platform/linux/linux_platform.h"
 
+#include <optional>
 #include <utility>
 
 #include "platform/linux/unique_fd.h"
@@ -14,7 +15,7 @@ int DescriptorOf(ProcessHandle process) { return static_cast<int>(process - 1); 
 
 }  // namespace
 
-LinuxPlatform::LinuxPlatform(std::string displayName) : search_(std::move(displayName)) {}
+LinuxPlatform::LinuxPlatform(std::string_view displayName) : search_(displayName) {}
 
 LinuxPlatform::LinuxPlatform(XcbConnection connection) : search_(std::move(connection)) {}
 
@@ -31,12 +32,16 @@ std::uint32_t LinuxPlatform::ProcessIdOfWindow(WindowId window) {
     // here. Nothing outside the server can tie a window to a process, so a
     // window it names no process for is not opened.
     const GameWindowSearch::Found found = std::exchange(found_, {});
-    if (window == found.window) return found.processId;
-    return search_.ProcessIdOf(static_cast<XWindowId>(window));
+    named_ = window == found.window ? found : search_.ProcessOf(static_cast<XWindowId>(window));
+    return named_.processId;
 }
 
 ProcessHandle LinuxPlatform::OpenGameProcess(std::uint32_t processId) {
-    UniqueFd memory = OpenProcessMemory(processId, refusal_);
+    // A number that no window gave has no time to be held to.
+    const std::optional<std::uint64_t> startedBy =
+        processId != 0 && processId == named_.processId ? std::optional(named_.firstSeen)
+                                                        : std::nullopt;
+    UniqueFd memory = OpenProcessMemory(processId, startedBy, refusal_);
     return memory ? HandleOf(std::move(memory)) : 0;
 }
 

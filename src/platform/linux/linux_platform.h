@@ -3,7 +3,7 @@
 // (XRes), its memory read and written through /proc/PID/mem.
 #pragma once
 
-#include <string>
+#include <string_view>
 
 #include "game/platform_routines.h"
 #include "platform/linux/process_memory.h"
@@ -13,8 +13,8 @@ namespace quellmark {
 
 class LinuxPlatform final : public PlatformRoutines {
 public:
-    // On `displayName`, empty for $DISPLAY.
-    explicit LinuxPlatform(std::string displayName = {});
+    // Connected to `displayName` (empty for $DISPLAY) now, and never again.
+    explicit LinuxPlatform(std::string_view displayName = {});
     // Over a connection the caller made.
     explicit LinuxPlatform(XcbConnection connection);
 
@@ -31,11 +31,18 @@ public:
     // The latest refused open in full, for PermissionNotice.
     const OpenRefusal& LastRefusal() const { return refusal_; }
 
+    // The connection to the X server broke: no window is found any more.
+    bool ConnectionLost() const { return search_.ConnectionLost(); }
+
 private:
     GameWindowSearch search_;
     // The latest search's window and the process the server named for it in
     // the same round trip; given once, to the ProcessIdOfWindow that follows.
     GameWindowSearch::Found found_;
+    // The process the latest ProcessIdOfWindow named, and when its window was
+    // first seen: the OpenGameProcess that follows refuses a process of that
+    // number that started later.
+    GameWindowSearch::Found named_;
     OpenRefusal refusal_;
 };
 

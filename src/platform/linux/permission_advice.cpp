@@ -51,6 +51,18 @@ std::optional<std::string> PermissionAdvice(const OpenRefusal& refusal,
             text += "Quellmark opens only the games of the user who started it. Start Quellmark as "
                     "the user who runs the game.";
             return text;
+        case RefusalKind::ChangedPrivileges:
+            text += "The kernel keeps other programs out of the memory of a process that changed "
+                    "its privileges (a set-user-id program, or one that made itself "
+                    "non-dumpable), and so does Quellmark, with or without the CAP_SYS_PTRACE "
+                    "capability. Start the game as an ordinary program of your user.";
+            return text;
+        case RefusalKind::HoldsCapabilities:
+            text += "The kernel keeps other programs out of the memory of a process that holds "
+                    "capabilities they do not hold, and so does Quellmark, with or without the "
+                    "CAP_SYS_PTRACE capability. Start the game as an ordinary program of your "
+                    "user, without capabilities.";
+            return text;
         case RefusalKind::PtraceRestricted:
             if (facts.yamaScope >= 3) {
                 text += "This restriction can be lowered only by restarting the computer: set "
@@ -74,6 +86,7 @@ std::optional<std::string> PermissionAdvice(const OpenRefusal& refusal,
             return text;
         case RefusalKind::None:
         case RefusalKind::Gone:
+        case RefusalKind::Reused:
         case RefusalKind::Failed: break;
     }
     return std::nullopt;

@@ -1,13 +1,16 @@
 #include "platform/linux/process_memory.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <vector>
@@ -17,26 +20,45 @@
 namespace quellmark {
 namespace {
 
-// The four ids after "Uid:" or "Gid:".
-bool ParseIds(std::string_view status, std::string_view key, std::array<std::uint32_t, 4>& ids) {
+// The text of the status line that starts with `key` ("Uid:"), after it.
+std::optional<std::string_view> StatusField(std::string_view status, std::string_view key) {
     std::size_t line = 0;
     while (line < status.size()) {
         const std::size_t end = std::min(status.find('\n', line), status.size());
-        std::string_view text = status.substr(line, end - line);
+        const std::string_view text = status.substr(line, end - line);
         line = end + 1;
-        if (!text.starts_with(key)) continue;
-        text.remove_prefix(key.size());
-        for (std::uint32_t& id : ids) {
-            while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-                text.remove_prefix(1);
-            }
-            const auto [next, error] = std::from_chars(text.data(), text.data() + text.size(), id);
-            if (error != std::errc() || next == text.data()) return false;
-            text.remove_prefix(static_cast<std::size_t>(next - text.data()));
-        }
-        return true;
+        if (text.starts_with(key)) return text.substr(key.size());
     }
-    return false;
+    return std::nullopt;
+}
+
+// Takes the number after the blanks at the start of `text`, in `base`.
+template <typename Number>
+bool TakeNumber(std::string_view& text, Number& number, int base = 10) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    const auto [next, error] =
+        std::from_chars(text.data(), text.data() + text.size(), number, base);
+    if (error != std::errc() || next == text.data()) return false;
+    text.remove_prefix(static_cast<std::size_t>(next - text.data()));
+    return true;
+}
+
+// The four ids after "Uid:" or "Gid:".
+bool ParseIds(std::string_view status, std::string_view key, std::array<std::uint32_t, 4>& ids) {
+    std::optional<std::string_view> text = StatusField(status, key);
+    if (!text) return false;
+    for (std::uint32_t& id : ids) {
+        if (!TakeNumber(*text, id)) return false;
+    }
+    return true;
+}
+
+// The hexadecimal set after "CapPrm:" and the like.
+std::optional<std::uint64_t> ParseSet(std::string_view status, std::string_view key) {
+    std::optional<std::string_view> text = StatusField(status, key);
+    std::uint64_t set = 0;
+    if (!text || !TakeNumber(*text, set, 16)) return std::nullopt;
+    return set;
 }
 
 std::string UserName(std::uint32_t uid) {
@@ -86,6 +108,21 @@ bool ReadAll(int fd, std::string& text) {
     }
 }
 
+std::string Hex64(std::uint64_t value) {
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+    return text;
+}
+
+bool ReadFileAt(int directory, const char* name, std::string& text) {
+    const UniqueFd file(Retrying([&] { return openat(directory, name, O_RDONLY | O_CLOEXEC); }));
+    return file && ReadAll(file.Get(), text);
+}
+
+FileOwner OwnerOf(const struct stat& file) {
+    return {static_cast<std::uint32_t>(file.st_uid), static_cast<std::uint32_t>(file.st_gid)};
+}
+
 }  // namespace
 
 std::optional<ProcessOwner> ParseProcessOwner(std::string_view status) {
@@ -119,6 +156,86 @@ OpenRefusal OtherUserRefusal(const ProcessOwner& owner, std::uint32_t uid, std::
                 RefusalKind::OtherUser, EACCES,
                 "the game runs in " + GroupName(id) + ", Quellmark in " + GroupName(gid));
         }
+    }
+    return {};
+}
+
+std::optional<HeldCapabilities> ParseHeldCapabilities(std::string_view status) {
+    const std::optional<std::uint64_t> permitted = ParseSet(status, "CapPrm:");
+    const std::optional<std::uint64_t> effective = ParseSet(status, "CapEff:");
+    const std::optional<std::uint64_t> ambient = ParseSet(status, "CapAmb:");
+    if (!permitted || !effective || !ambient) return std::nullopt;
+    return HeldCapabilities{*permitted, *effective, *ambient};
+}
+
+std::optional<std::uint64_t> ParseStartTime(std::string_view stat) {
+    // The name in parentheses may hold spaces and parentheses of its own; the
+    // fields after its last ")" start with the third.
+    const std::size_t name = stat.rfind(')');
+    if (name == std::string_view::npos) return std::nullopt;
+    std::string_view rest = stat.substr(name + 1);
+    for (int field = 3; field <= 22; ++field) {
+        while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+        const std::size_t end = std::min(rest.find(' '), rest.size());
+        if (end == 0) return std::nullopt;
+        if (field == 22) {
+            std::uint64_t ticks = 0;
+            const auto [next, error] = std::from_chars(rest.data(), rest.data() + end, ticks);
+            if (error != std::errc() || next != rest.data() + end) return std::nullopt;
+            return ticks;
+        }
+        rest.remove_prefix(end);
+    }
+    return std::nullopt;
+}
+
+std::uint64_t BootTimeNow() {
+    timespec now{};
+    clock_gettime(CLOCK_BOOTTIME, &now);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1'000'000'000u +
+           static_cast<std::uint64_t>(now.tv_nsec);
+}
+
+OpenRefusal OwnershipRefusal(const ProcessFacts& facts, std::uint32_t uid, std::uint32_t gid) {
+    constexpr std::string_view kChanged = "the game's process changed its privileges: ";
+    const ProcessOwner& owner = facts.owner;
+    if (!OwnedBy(owner, uid, gid)) {
+        if (owner.uids[0] != uid || owner.gids[0] != gid) return OtherUserRefusal(owner, uid, gid);
+        // Started by the user, it runs as another: a set-user-id or
+        // set-group-id program, or one that took other ids since.
+        for (const std::uint32_t id : owner.uids) {
+            if (id != uid) {
+                return Refusal(RefusalKind::ChangedPrivileges, EACCES,
+                               std::string(kChanged) + "started by " + UserName(uid) +
+                                   ", it runs as " + UserName(id));
+            }
+        }
+        for (const std::uint32_t id : owner.gids) {
+            if (id != gid) {
+                return Refusal(RefusalKind::ChangedPrivileges, EACCES,
+                               std::string(kChanged) + "started in " + GroupName(gid) +
+                                   ", it runs in " + GroupName(id));
+            }
+        }
+    }
+    // The kernel lets a program into a process that holds capabilities only
+    // if it holds them too; Quellmark's CAP_SYS_PTRACE would pass that by.
+    // Root holds every one of its own: none is a privilege the user lacks.
+    const HeldCapabilities& held = facts.capabilities;
+    if (uid != 0 && held.Any()) {
+        return Refusal(RefusalKind::HoldsCapabilities, EACCES,
+                       "the game's process holds capabilities (CapPrm " + Hex64(held.permitted) +
+                           ", CapEff " + Hex64(held.effective) + ", CapAmb " +
+                           Hex64(held.ambient) + ")");
+    }
+    // A process that made itself not dumpable (as key agents do), or that
+    // dropped the privileges of a set-user-id program, has its files owned by
+    // root: the kernel keeps others out of its memory unless they hold
+    // CAP_SYS_PTRACE, and Quellmark keeps out of it with the capability too.
+    auto isTheUsers = [&](const FileOwner& file) { return file.uid == uid && file.gid == gid; };
+    if (!isTheUsers(facts.memory) || (facts.opened && !isTheUsers(*facts.opened))) {
+        return Refusal(RefusalKind::ChangedPrivileges, EACCES,
+                       std::string(kChanged) + "it is not dumpable");
     }
     return {};
 }
@@ -159,61 +276,116 @@ int ReadYamaScope() {
     return scope;
 }
 
-UniqueFd OpenProcessMemory(std::uint32_t processId, OpenRefusal& refusal) {
+bool RetryWithPtrace(int error, int yamaScope, std::uint32_t uid) {
+    if (error != EACCES && error != EPERM) return false;
+    return yamaScope == 1 || yamaScope == 2 || uid == 0;
+}
+
+UniqueFd PinProcess(std::uint32_t processId, OpenRefusal& refusal) {
+    refusal = {};
+    const std::string path = "/proc/" + std::to_string(processId);
+    UniqueFd directory(
+        Retrying([&] { return open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
+    if (!directory) refusal = RefusalOf(errno, -1, false);
+    return directory;
+}
+
+std::optional<ProcessFacts> ReadProcessFacts(int directory, int memory, OpenRefusal& refusal) {
+    refusal = {};
+    std::string status;
+    if (!ReadFileAt(directory, "status", status)) {
+        refusal = RefusalOf(errno, -1, false);
+        return std::nullopt;
+    }
+    const std::optional<ProcessOwner> owner = ParseProcessOwner(status);
+    const std::optional<HeldCapabilities> capabilities = ParseHeldCapabilities(status);
+    if (!owner || !capabilities) {
+        refusal = RefusalOf(EINVAL, -1, false);
+        return std::nullopt;
+    }
+    ProcessFacts facts{*owner, *capabilities, {}, std::nullopt};
+    // The lookup brings the file's owner up to date, also for the
+    // descriptor's fstat after it.
+    struct stat file {};
+    if (fstatat(directory, "mem", &file, 0) != 0) {
+        refusal = RefusalOf(errno, -1, false);
+        return std::nullopt;
+    }
+    facts.memory = OwnerOf(file);
+    if (memory >= 0) {
+        if (fstat(memory, &file) != 0) {
+            refusal = RefusalOf(errno, -1, false);
+            return std::nullopt;
+        }
+        facts.opened = OwnerOf(file);
+    }
+    return facts;
+}
+
+OpenRefusal CheckOwnership(int directory, int memory, std::uint32_t uid, std::uint32_t gid) {
+    OpenRefusal refusal;
+    const std::optional<ProcessFacts> facts = ReadProcessFacts(directory, memory, refusal);
+    return facts ? OwnershipRefusal(*facts, uid, gid) : refusal;
+}
+
+OpenRefusal CheckStartTime(int directory, std::uint64_t startedBy) {
+    std::string stat;
+    if (!ReadFileAt(directory, "stat", stat)) return RefusalOf(errno, -1, false);
+    const std::optional<std::uint64_t> ticks = ParseStartTime(stat);
+    const long perSecond = sysconf(_SC_CLK_TCK);
+    if (!ticks || perSecond <= 0) return RefusalOf(EINVAL, -1, false);
+    // The tick's start: a process counted in it started then or later.
+    const std::uint64_t started = *ticks * (1'000'000'000u / static_cast<std::uint64_t>(perSecond));
+    if (started > startedBy) {
+        return Refusal(RefusalKind::Reused, ESRCH,
+                       "the window's process has ended and its number belongs to a newer process");
+    }
+    return {};
+}
+
+UniqueFd OpenPinnedMemory(int directory, bool withPtrace, int& error) {
+    std::optional<PtraceCapabilityScope> capability;
+    if (withPtrace) capability.emplace();
+    UniqueFd memory(Retrying([&] { return openat(directory, "mem", O_RDWR | O_CLOEXEC); }));
+    error = memory ? 0 : errno;
+    return memory;
+}
+
+UniqueFd OpenProcessMemory(std::uint32_t processId, std::optional<std::uint64_t> startedBy,
+                           OpenRefusal& refusal) {
     refusal = {};
     if (processId == 0) return {};
-    // The directory pins the process: if it ends and its id is reused, the
-    // files under this descriptor fail rather than name the new process.
-    const std::string path = "/proc/" + std::to_string(processId);
-    const UniqueFd directory(
-        Retrying([&] { return open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); }));
-    if (!directory) {
-        refusal = RefusalOf(errno, -1, false);
-        return {};
+    const UniqueFd directory = PinProcess(processId, refusal);
+    if (!directory) return {};
+    const std::uint32_t uid = getuid();
+    const std::uint32_t gid = getgid();
+    refusal = CheckOwnership(directory.Get(), -1, uid, gid);
+    if (refusal.kind != RefusalKind::None) return {};
+    if (startedBy) {
+        refusal = CheckStartTime(directory.Get(), *startedBy);
+        if (refusal.kind != RefusalKind::None) return {};
     }
-    std::string status;
-    {
-        const UniqueFd file(
-            Retrying([&] { return openat(directory.Get(), "status", O_RDONLY | O_CLOEXEC); }));
-        if (!file || !ReadAll(file.Get(), status)) {
-            refusal = RefusalOf(errno, -1, false);
+    int error = 0;
+    UniqueFd memory = OpenPinnedMemory(directory.Get(), false, error);
+    if (!memory) {
+        const int yamaScope = ReadYamaScope();
+        if (RetryWithPtrace(error, yamaScope, uid) && MayRaisePtraceCapability()) {
+            memory = OpenPinnedMemory(directory.Get(), true, error);
+        }
+        if (!memory) {
+            // A process that changed since the checks is told as it is now.
+            refusal = CheckOwnership(directory.Get(), -1, uid, gid);
+            if (refusal.kind == RefusalKind::None) {
+                refusal = RefusalOf(error, yamaScope, MayRaisePtraceCapability());
+            }
             return {};
         }
     }
-    const std::optional<ProcessOwner> owner = ParseProcessOwner(status);
-    const std::uint32_t uid = getuid();
-    const std::uint32_t gid = getgid();
-    if (!owner) {
-        refusal = RefusalOf(EINVAL, -1, false);
-        return {};
-    }
-    if (!OwnedBy(*owner, uid, gid)) {
-        refusal = OtherUserRefusal(*owner, uid, gid);
-        return {};
-    }
-    // A process that made itself not dumpable (as key agents do) has its
-    // files owned by root; the kernel keeps others out of its memory unless
-    // they hold CAP_SYS_PTRACE, and so does Quellmark.
-    struct stat memory {};
-    if (fstatat(directory.Get(), "mem", &memory, 0) != 0) {
-        refusal = RefusalOf(errno, -1, false);
-        return {};
-    }
-    if (memory.st_uid != uid) {
-        refusal = Refusal(RefusalKind::Denied, EPERM,
-                          "the game's process does not let other programs read its memory");
-        return {};
-    }
-    int error = 0;
-    UniqueFd opened;
-    {
-        const PtraceCapabilityScope capability;
-        opened = UniqueFd(
-            Retrying([&] { return openat(directory.Get(), "mem", O_RDWR | O_CLOEXEC); }));
-        error = errno;
-    }
-    if (!opened) refusal = RefusalOf(error, ReadYamaScope(), MayRaisePtraceCapability());
-    return opened;
+    // The open waits for an exec under way and reaches the new image, which
+    // may be a set-user-id program's: what was opened is checked now.
+    refusal = CheckOwnership(directory.Get(), memory.Get(), uid, gid);
+    if (refusal.kind != RefusalKind::None) return {};
+    return memory;
 }
 
 bool ReadProcessMemory(int memory, std::uint32_t address, void* buffer, std::size_t size) {

@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/linux/process_memory.h"
+
 namespace quellmark {
 namespace {
 
@@ -84,33 +86,43 @@ xcb_res_query_client_ids_cookie_t AskClientIds(xcb_connection_t* connection, std
 
 }  // namespace
 
-GameWindowSearch::GameWindowSearch(std::string displayName)
-    : displayName_(std::move(displayName)) {}
-
-GameWindowSearch::GameWindowSearch(XcbConnection connection)
-    : connection_(std::move(connection)), mayReconnect_(false) {
-    if (!connection_ || xcb_connection_has_error(connection_.get()) || !Prepare(0)) Disconnect();
+GameWindowSearch::GameWindowSearch(std::string_view displayName) {
+    const std::string name(displayName);
+    int screenNumber = 0;
+    connection_.reset(xcb_connect(name.empty() ? nullptr : name.c_str(), &screenNumber));
+    if (xcb_connection_has_error(connection_.get()) != 0 || !Prepare(screenNumber)) {
+        Disconnect(false);
+    }
 }
 
-void GameWindowSearch::Disconnect() {
+GameWindowSearch::GameWindowSearch(XcbConnection connection) : connection_(std::move(connection)) {
+    if (!connection_ || xcb_connection_has_error(connection_.get()) != 0 || !Prepare(0)) {
+        Disconnect(false);
+    }
+}
+
+void GameWindowSearch::Disconnect(bool lost) {
+    if (connection_ && lost) lost_ = true;
     connection_.reset();
     managerCheck_ = 0;
     captions_.clear();
     changed_.clear();
+    phantoms_ = ListPhantoms();
+    rootWatched_ = false;
 }
 
 bool GameWindowSearch::Connected() {
-    if (connection_ && xcb_connection_has_error(connection_.get()) == 0) return true;
-    Disconnect();
-    if (!mayReconnect_) return false;
-    int screenNumber = 0;
-    connection_.reset(xcb_connect(displayName_.empty() ? nullptr : displayName_.c_str(),
-                                  &screenNumber));
-    if (xcb_connection_has_error(connection_.get()) != 0 || !Prepare(screenNumber)) {
-        Disconnect();
-        return false;
-    }
-    return true;
+    if (!connection_) return false;
+    if (xcb_connection_has_error(connection_.get()) == 0) return true;
+    Disconnect(true);
+    return false;
+}
+
+void GameWindowSearch::WatchRoot(bool watch) {
+    // Sent with the next requests: a search that ends needs no answer to it.
+    const std::uint32_t mask = watch ? XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY : 0;
+    xcb_change_window_attributes(connection_.get(), root_, XCB_CW_EVENT_MASK, &mask);
+    rootWatched_ = watch;
 }
 
 bool GameWindowSearch::Prepare(int screenNumber) {
@@ -153,9 +165,6 @@ bool GameWindowSearch::Prepare(int screenNumber) {
                                           (version.reply->server_major == 1 &&
                                            version.reply->server_minor >= 2));
     }
-    managerCheck_ = 0;
-    captions_.clear();
-    changed_.clear();
     return xcb_connection_has_error(connection) == 0;
 }
 
@@ -177,6 +186,11 @@ void GameWindowSearch::TakeEvents() {
                 const auto* notify = reinterpret_cast<const xcb_destroy_notify_event_t*>(raw);
                 captions_.erase(notify->window);
                 changed_.erase(notify->window);
+                break;
+            }
+            case XCB_CREATE_NOTIFY: {
+                const auto* notify = reinterpret_cast<const xcb_create_notify_event_t*>(raw);
+                phantoms_.WindowMade(notify->window);
                 break;
             }
             default:
@@ -229,6 +243,15 @@ GameWindowSearch::Found GameWindowSearch::Find(std::string_view caption) {
                                                    ? ReadClientIds(connection, *clientIdsCookie)
                                                    : std::vector<ClientProcess>{};
     TakeEvents();
+    // Every window listed existed when the server answered, so the process
+    // that made it had started by now.
+    const std::uint64_t seen = BootTimeNow();
+    std::vector<XWindowId> sortedChildren = children;
+    std::sort(sortedChildren.begin(), sortedChildren.end());
+    // A window only the manager's list names: a root child is one for sure.
+    auto onlyListed = [&](XWindowId window) {
+        return !std::binary_search(sortedChildren.begin(), sortedChildren.end(), window);
+    };
 
     // Until it is known whether a manager runs, both lists are candidates.
     std::vector<XWindowId> order =
@@ -245,8 +268,15 @@ GameWindowSearch::Found GameWindowSearch::Find(std::string_view caption) {
         return !clientIdsCookie || HasClient(clients, window, resourceIdMask_);
     };
     std::vector<XWindowId> unknown;
+    std::size_t listedAsks = 0;
+    const std::size_t listedAsksAllowed = phantoms_.AsksAllowed();
     for (const XWindowId window : order) {
-        if (needsCaption(window) && mayExist(window)) unknown.push_back(window);
+        if (!needsCaption(window) || !mayExist(window)) continue;
+        if (onlyListed(window)) {
+            if (!phantoms_.MayAsk(window) || listedAsks == listedAsksAllowed) continue;
+            ++listedAsks;
+        }
+        unknown.push_back(window);
     }
     if (!unknown.empty() || !managerRuns) {
         // Second round trip: the captions not known, and whether a new
@@ -258,6 +288,9 @@ GameWindowSearch::Found GameWindowSearch::Find(std::string_view caption) {
             std::max<std::uint32_t>(kCaptionBytes, static_cast<std::uint32_t>(caption.size()) + 1);
         const std::uint32_t watched =
             XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        // Before the questions, so that a window made with a phantom's id
+        // after its answer is told.
+        if (listedAsks > 0 && !rootWatched_) WatchRoot(true);
         std::vector<CaptionCookies> asked;
         asked.reserve(unknown.size());
         for (const XWindowId window : unknown) {
@@ -275,33 +308,42 @@ GameWindowSearch::Found GameWindowSearch::Find(std::string_view caption) {
                 FirstWindowOf(TakeProperty(connection, managerCookie).reply.get());
             managerRuns = self == check;
         }
+        std::vector<XWindowId> phantoms;
         for (const CaptionCookies& cookies : asked) {
             const Answer net = TakeProperty(connection, cookies.netWmName);
             const Answer plain = TakeProperty(connection, cookies.wmName);
             if (!net.reply || !plain.reply) {
-                // BadWindow: it ended after the lists were read. Its id is not
-                // kept, as another window may take it.
+                // BadWindow: it ended after the lists were read, or the
+                // manager's list names an id that is no window. Its caption
+                // is not kept, as another window may take the id.
                 captions_.erase(cookies.window);
+                if (onlyListed(cookies.window)) phantoms.push_back(cookies.window);
                 continue;
             }
             const xcb_get_property_reply_t* name =
                 net.reply->type != XCB_NONE ? net.reply.get() : plain.reply.get();
-            Caption& known = captions_[cookies.window];
+            const auto [entry, added] = captions_.try_emplace(cookies.window);
+            Caption& known = entry->second;
+            const std::uint64_t firstSeen = added ? seen : known.firstSeen;
             known = {};
+            known.firstSeen = firstSeen;
             if (name->type != XCB_NONE && name->format == 8) {
                 known.text.assign(static_cast<const char*>(xcb_get_property_value(name)),
                                   static_cast<std::size_t>(xcb_get_property_value_length(name)));
                 known.complete = name->bytes_after == 0;
             }
         }
+        phantoms_.Answered(listedAsks, phantoms);
         TakeEvents();
         order = SearchOrder(*managerRuns ? stacking : std::vector<XWindowId>{}, children);
     }
     if (xcb_connection_has_error(connection) != 0) {
-        Disconnect();
+        Disconnect(true);
         return {};
     }
     managerCheck_ = check;
+    phantoms_.KeepListed(stacking);
+    if (rootWatched_ && phantoms_.Empty()) WatchRoot(false);
 
     // Keep only the windows listed now; one that comes back is read anew.
     const std::uint64_t search = ++searches_;
@@ -314,19 +356,26 @@ GameWindowSearch::Found GameWindowSearch::Find(std::string_view caption) {
         // more than the caption sought has.
         if (found.window == 0 && known->second.complete &&
             CaptionEquals(known->second.text, caption)) {
-            found = {window, ProcessIdOfClient(clients, window, resourceIdMask_)};
+            found = {window, ProcessIdOfClient(clients, window, resourceIdMask_),
+                     known->second.firstSeen};
         }
     }
-    std::erase_if(captions_, [search](const auto& entry) { return entry.second.listedIn != search; });
+    std::erase_if(captions_,
+                  [search](const auto& entry) { return entry.second.listedIn != search; });
     std::erase_if(changed_, [&](XWindowId window) { return !captions_.contains(window); });
     return found;
 }
 
-std::uint32_t GameWindowSearch::ProcessIdOf(XWindowId window) {
-    if (window == 0 || !Connected() || !hasClientIds_) return 0;
+GameWindowSearch::Found GameWindowSearch::ProcessOf(XWindowId window) {
+    if (window == 0 || !Connected() || !hasClientIds_) return {};
     const std::vector<ClientProcess> clients =
         ReadClientIds(connection_.get(), AskClientIds(connection_.get(), window));
-    return ProcessIdOfClient(clients, window, resourceIdMask_);
+    if (!Connected()) return {};
+    // The client was connected when the server answered, so its process had
+    // started by now, if no search saw the window before.
+    const auto known = captions_.find(window);
+    return {window, ProcessIdOfClient(clients, window, resourceIdMask_),
+            known != captions_.end() ? known->second.firstSeen : BootTimeNow()};
 }
 
 }  // namespace quellmark

@@ -17,7 +17,13 @@
 //
 // The events wait in the connection between searches and are taken at the
 // next one; they come only from the windows once listed (their captions and
-// their moves), a few bytes each.
+// their moves), a few bytes each, and from the root's children while the
+// manager's list names phantoms (ListPhantoms): windows made with their ids.
+//
+// The search has one connection, made at its start and never again: a server
+// that went away and a process that answers in its place must not get the
+// user's credentials, nor name a window and a process of its choosing. Once
+// the connection breaks, every search answers "no window" at once.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +33,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/linux/list_phantoms.h"
 #include "platform/linux/window_order.h"
 #include "platform/linux/xcb_handles.h"
 
@@ -34,20 +41,25 @@ namespace quellmark {
 
 class GameWindowSearch {
 public:
-    // Connects to `displayName` (empty: $DISPLAY) at the first search, and
-    // again at a later one once the connection has broken.
-    explicit GameWindowSearch(std::string displayName = {});
-    // Over a connection the caller made; it is not remade if it breaks.
+    // Connects to `displayName` (empty: $DISPLAY) now.
+    explicit GameWindowSearch(std::string_view displayName = {});
+    // Over a connection the caller made.
     explicit GameWindowSearch(XcbConnection connection);
 
     struct Found {
         XWindowId window = 0;        // 0: no window bears the caption
         std::uint32_t processId = 0;  // 0: the server named no local process
+        // When a search first saw the window, CLOCK_BOOTTIME nanoseconds: the
+        // process that made it had started by then.
+        std::uint64_t firstSeen = 0;
     };
     Found Find(std::string_view caption);
 
     // The process of any window's client, asked of the server on its own.
-    std::uint32_t ProcessIdOf(XWindowId window);
+    Found ProcessOf(XWindowId window);
+
+    // The connection it had broke: nothing is found any more.
+    bool ConnectionLost() const { return lost_; }
 
 private:
     // A window's caption as far as it was read: _NET_WM_NAME where the
@@ -56,17 +68,22 @@ private:
         std::string text;
         bool complete = true;  // false: longer than the bytes asked for
         std::uint64_t listedIn = 0;  // the latest search whose lists held the window
+        std::uint64_t firstSeen = 0;  // as in Found
     };
 
     bool Connected();
     bool Prepare(int screenNumber);
-    void Disconnect();
-    // Takes the events that arrived: a caption changed, a window ended.
+    // Drops the connection and what was known through it; `lost` if it broke.
+    void Disconnect(bool lost);
+    // Takes the events that arrived: a caption changed, a window ended, a
+    // window was made.
     void TakeEvents();
+    // Watches the root's children for new windows while the list names
+    // phantoms, and only then: the events would pile up between searches.
+    void WatchRoot(bool watch);
 
     XcbConnection connection_;
-    std::string displayName_;
-    bool mayReconnect_ = true;
+    bool lost_ = false;
 
     // Of the current connection.
     xcb_window_t root_ = 0;
@@ -83,6 +100,8 @@ private:
     std::unordered_map<XWindowId, Caption> captions_;
     std::unordered_set<XWindowId> changed_;
     std::uint64_t searches_ = 0;
+    ListPhantoms phantoms_;
+    bool rootWatched_ = false;
 };
 
 }  // namespace quellmark

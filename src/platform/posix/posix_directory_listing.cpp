@@ -5,9 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
+
+#include "platform/posix/wine_prefixes.h"
 
 namespace quellmark {
 namespace {
@@ -55,8 +58,9 @@ void AddMountsIn(const std::string& folder, std::vector<std::string>& drives) {
 
 }  // namespace
 
-PosixDirectoryListing::PosixDirectoryListing(std::string home, std::string user)
-    : home_(std::move(home)), user_(std::move(user)) {}
+PosixDirectoryListing::PosixDirectoryListing(std::string home, std::string user,
+                                             std::string winePrefix)
+    : home_(std::move(home)), user_(std::move(user)), winePrefix_(std::move(winePrefix)) {}
 
 std::vector<std::string> PosixDirectoryListing::Drives() {
     std::vector<std::string> drives = {"/"};
@@ -65,7 +69,18 @@ std::vector<std::string> PosixDirectoryListing::Drives() {
         AddMountsIn("/media/" + user_, drives);
         AddMountsIn("/run/media/" + user_, drives);
     }
+    captions_.clear();
+    for (PrefixDrive& prefix : FindPrefixDrives(home_, winePrefix_)) {
+        if (std::find(drives.begin(), drives.end(), prefix.path) != drives.end()) continue;
+        drives.push_back(prefix.path);
+        captions_.emplace(std::move(prefix.path), std::move(prefix.caption));
+    }
     return drives;
+}
+
+std::string PosixDirectoryListing::DriveCaption(std::string_view drive) const {
+    const auto found = captions_.find(drive);
+    return found == captions_.end() ? std::string(drive) : found->second;
 }
 
 std::string PosixDirectoryListing::DriveDirectory(std::string_view drive) {
@@ -84,13 +99,14 @@ DirectoryContents PosixDirectoryListing::List(std::string_view directory) {
     errno = 0;
     while (const dirent* entry = ::readdir(stream.Get())) {
         const std::string name = entry->d_name;
-        // Names that begin with a dot are hidden by custom.
-        if (name.empty() || name[0] == '.') continue;
+        if (name.empty() || name == "." || name == "..") continue;
         struct stat status {};
         if (::stat((prefix + name).c_str(), &status) != 0) continue;  // a broken link
+        // Folders whose names begin with a dot are listed, where Wine and
+        // Steam keep the games; such files stay hidden, by custom.
         if (S_ISDIR(status.st_mode)) {
             contents.subdirectories.push_back(name);
-        } else if (S_ISREG(status.st_mode)) {
+        } else if (S_ISREG(status.st_mode) && name[0] != '.') {
             contents.files.push_back(name);
         }
         errno = 0;

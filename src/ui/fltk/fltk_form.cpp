@@ -77,11 +77,12 @@ FltkForm* FltkForm::Of(const Fl_Window* window) {
 const std::vector<FltkForm*>& FltkForm::All() { return Forms(); }
 
 FltkForm::FltkForm(const FormTable& table, const FltkLook& look, FltkForm* owner,
-                   FormEvents& events)
+                   FltkForm* mainWindow, FormEvents& events)
     : table_(table),
       look_(look),
       events_(events),
       owner_(owner),
+      inFrontOf_(owner ? owner : table.disablesMainWindow ? mainWindow : nullptr),
       widgets_(table.controls.size(), nullptr),
       tabStops_(table.controls.size(), false),
       listSelections_(table.controls.size(), -1),
@@ -100,7 +101,7 @@ FltkForm::FltkForm(const FormTable& table, const FltkLook& look, FltkForm* owner
     const int menuHeight = table_.menu.empty() ? 0 : look_.MenuBarHeight();
     const std::string caption(table_.caption);
     Fl_Group* const previous = Fl_Group::current();
-    window_ = new Fl_Double_Window(placement.left, placement.top, placement.width,
+    window_ = new FormWindow(placement.left, placement.top, placement.width,
                                    placement.height + menuHeight);
     window_->copy_label(caption.c_str());
     window_->xclass("quellmark");
@@ -130,7 +131,7 @@ FltkForm::FltkForm(const FormTable& table, const FltkLook& look, FltkForm* owner
     } else {
         window_->size_range(window_->w(), window_->h(), window_->w(), window_->h());
     }
-    if (owner_) window_->set_non_modal();
+    if (inFrontOf_) window_->set_non_modal();
     Forms().push_back(this);
 }
 
@@ -309,12 +310,13 @@ Fl_Widget* FltkForm::CreateControl(const ControlRow& row, int left, int top, int
                 folders->SetLineHeight(std::max(fl_height() + 2, look_.Pixels(240)));
                 browser = folders;
             } else {
-                browser = new Fl_Hold_Browser(left, top, width, height);
+                browser = new ListBrowser(left, top, width, height);
             }
             browser->box(FL_DOWN_BOX);
             browser->color(kWhite);
             browser->textfont(face);
-            browser->textsize(size);
+            // The Help list's lines at the size in which each is whole.
+            browser->textsize(row.items ? look_.ListItemSize() : size);
             browser->format_char(0);
             browser->column_char(0);
             browser->has_scrollbar(row.kind == ControlKind::ListBox ? Fl_Browser_::BOTH
@@ -336,9 +338,9 @@ void FltkForm::FillList(Fl_Widget* widget, const ControlRow& row) {
 
 void FltkForm::Show() {
     if (destroyed_ || !window_) return;
-    if (owner_ && owner_->window_ && owner_->window_->visible()) {
+    if (inFrontOf_ && inFrontOf_->window_ && inFrontOf_->window_->visible()) {
         // FLTK makes a non-modal window transient for its first window.
-        Fl::first_window(owner_->window_);
+        Fl::first_window(inFrontOf_->window_);
     }
     window_->show();
     SetCaptionButtons(window_, table_.minButton, table_.maxButton,
@@ -347,10 +349,12 @@ void FltkForm::Show() {
     ActivateWindow(window_);
 }
 
+// A message box open meanwhile stays in front with the keyboard.
 void FltkForm::BringToFront() {
     if (destroyed_ || !window_) return;
     window_->show();
-    ActivateWindow(window_);
+    Fl_Window* box = Fl::modal();
+    ActivateWindow(box && box->shown() ? box : window_);
 }
 
 // Without a window manager nobody gives the keyboard back: the owner, or
@@ -361,9 +365,21 @@ void FltkForm::Destroy() {
     if (!window_ || !window_->shown()) return;
     window_->hide();
     if (WindowManagerRunning()) return;
-    Fl_Window* next = owner_ && owner_->window_ && owner_->window_->shown() ? owner_->window_
-                                                                             : Fl::first_window();
+    Fl_Window* next = inFrontOf_ && inFrontOf_->window_ && inFrontOf_->window_->shown()
+                          ? inFrontOf_->window_
+                          : Fl::first_window();
     if (next && next != window_ && next->shown()) ActivateWindow(next);
+}
+
+Fl_Window* FltkForm::Holder() const {
+    if (enabled_ || destroyed_) return nullptr;
+    for (const FltkForm* form : Forms()) {
+        if (form->inFrontOf_ == this && form->table_.disablesMainWindow && !form->destroyed_ &&
+            form->window_ && form->window_->shown()) {
+            return form->window_;
+        }
+    }
+    return nullptr;
 }
 
 bool FltkForm::IsActive() const {
@@ -456,7 +472,10 @@ void FltkForm::Focus(std::string_view control) {
     const std::ptrdiff_t index = IndexOf(control);
     if (index < 0 || destroyed_) return;
     Fl_Widget* widget = widgets_[static_cast<std::size_t>(index)];
-    if (widget->visible_focus()) Fl::focus(widget);
+    if (!widget->visible_focus()) return;
+    Fl::focus(widget);
+    // FLTK tells only the widget that loses the focus.
+    widget->redraw();
 }
 
 std::string FltkForm::FocusedControl() const {
@@ -485,9 +504,7 @@ void FltkForm::SetItems(std::string_view list, std::span<const std::string> item
         return;
     }
     if (!IsBrowser(row.kind)) return;
-    auto* browser = static_cast<Fl_Hold_Browser*>(widgets_[at]);
-    browser->clear();
-    for (const std::string& item : items) browser->add(item.c_str());
+    static_cast<ListBrowser*>(widgets_[at])->SetLines(items);
 }
 
 void FltkForm::SetTree(std::string_view list, std::span<const DirectoryEntry> entries) {

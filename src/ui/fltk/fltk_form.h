@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ui/fltk/fltk_look.h"
+#include "ui/fltk/fltk_widgets.h"
 #include "ui/form_renderer.h"
 
 namespace quellmark {
@@ -21,8 +22,10 @@ namespace quellmark {
 class FltkForm final : public RenderedForm {
 public:
     // Creates the window hidden. An `owner` keeps it in front of that window
-    // and off the task list.
-    FltkForm(const FormTable& table, const FltkLook& look, FltkForm* owner, FormEvents& events);
+    // and off the task list; a window that disables `mainWindow` while it is
+    // open stays in front of it too (transient for it), as a dialog does.
+    FltkForm(const FormTable& table, const FltkLook& look, FltkForm* owner,
+             FltkForm* mainWindow, FormEvents& events);
     ~FltkForm() override;
 
     FltkForm(const FltkForm&) = delete;
@@ -36,6 +39,8 @@ public:
     const FormTable& Table() const { return table_; }
     // Input reaches the window only while it is shown and enabled.
     bool TakesInput() const { return !destroyed_ && enabled_; }
+    // The shown dialog that holds this window disabled, or null.
+    Fl_Window* Holder() const;
     // The window's own handling of a key before any widget sees it: Tab in
     // the table's order, and the keys the session decides on. True when the
     // key was handled.
@@ -92,7 +97,8 @@ private:
     const FltkLook& look_;
     FormEvents& events_;
     FltkForm* owner_;
-    Fl_Double_Window* window_ = nullptr;
+    FltkForm* inFrontOf_;  // the window this one is transient for, or null
+    FormWindow* window_ = nullptr;
     std::vector<Fl_Widget*> widgets_;  // by row; null for none
     std::vector<bool> tabStops_;       // by row
     std::vector<int> listSelections_;  // by row: what the user last chose, -1 for none

@@ -1,5 +1,6 @@
-// What all of Quellmark's FLTK windows share: the display's dpi, the face
-// that stands in for "MS Sans Serif", colours and the program's icon.
+// What all of Quellmark's FLTK windows share: the desktop's dpi, the face
+// that stands in for "MS Sans Serif" and its sizes, colours and the
+// program's icon.
 #pragma once
 
 #include <FL/Enumerations.H>
@@ -23,18 +24,51 @@ struct IconImage {
 };
 
 // The faces tried, in this order, for "MS Sans Serif": the first installed
-// one in which every caption of every window fits its control. Liberation
-// Sans keeps Arial's widths, close to the classic dialog font's.
+// one in which every caption of every window and every line of the Help
+// list fits its control. Liberation Sans keeps Arial's widths, close to the
+// classic dialog font's.
 inline constexpr std::string_view kCandidateFaces[] = {"Liberation Sans", "Arimo", "Nimbus Sans",
                                                        "FreeSans", "DejaVu Sans"};
 
-// How far the widest caption of the tables sticks out of its control in
-// `face`, in pixels at `dpi` (0: every one fits). Needs the display open.
-int CaptionOverflow(std::string_view face, int dpi);
+// Whether fontconfig has the family itself, not a substitute for it.
+bool FaceInstalled(std::string_view family);
+
+// The pixel sizes of the tables' texts in one face: the captions of 8.25 pt
+// and below, the larger ones (13.5 pt), and the lines of a list box filled
+// from its table (the Help list, 8.25 pt).
+struct FaceSizes {
+    Fl_Fontsize small = 0;
+    Fl_Fontsize large = 0;
+    Fl_Fontsize listItems = 0;
+};
+
+// The sizes in proportion to the dpi: 8.25 pt is 11 pixels at 96 dpi.
+FaceSizes NominalSizes(int dpi);
+
+// A face fitted to the tables at one dpi: each kind of text at its nominal
+// pixel size unless some of it sticks out of its control there, then at the
+// largest smaller size, down to a fifth less, in which all of it fits.
+// `overflow` is how far the widest text still sticks out at those sizes, in
+// pixels (0: all fits).
+struct FittedFace {
+    FaceSizes sizes;
+    int overflow = 0;
+};
+// Needs the display open.
+FittedFace FitFace(std::string_view face, int dpi);
+// The largest overflow of any text at `sizes` in `face` (0: all fits).
+int TextOverflow(std::string_view face, int dpi, const FaceSizes& sizes);
+
+// An option button's round glyph at `dpi`: 13 pixels across at 96 dpi, and
+// the gap between it and the caption.
+int OptionGlyphDiameter(int dpi);
+int OptionGlyphGap(int dpi);
+// Windows' scroll bars: 17 pixels wide at 96 dpi.
+int ScrollbarWidth(int dpi);
 
 class FltkLook {
 public:
-    // `dpi` 0 takes the screen's; the display must be open.
+    // `dpi` 0 takes the desktop's (DesktopDpi); the display must be open.
     FltkLook(int dpi, std::span<const IconImage> icons);
     FltkLook(const FltkLook&) = delete;
     FltkLook& operator=(const FltkLook&) = delete;
@@ -45,8 +79,12 @@ public:
 
     const std::string& Face() const { return face_; }
     Fl_Font Font(const FontStyle& style) const;
-    // The character height of the style, in pixels: 8.25 pt is 11 at 96 dpi.
+    // The character height of a caption of the style, in pixels: 8.25 pt is
+    // 11 at 96 dpi, or less where the face needs it (FitFace).
     Fl_Fontsize FontSize(const FontStyle& style) const;
+    // The same for the lines of a list box filled from its table.
+    Fl_Fontsize ListItemSize() const { return sizes_.listItems; }
+    const FaceSizes& Sizes() const { return sizes_; }
 
     // A table's colour, or `fallback` for the default one.
     static Fl_Color Colour(const Colour& colour, Fl_Color fallback);
@@ -67,6 +105,7 @@ public:
 private:
     int dpi_;
     std::string face_;
+    FaceSizes sizes_;
     std::vector<std::unique_ptr<Fl_RGB_Image>> windowIcons_;
     std::vector<const Fl_RGB_Image*> windowIconPointers_;
     std::unique_ptr<Fl_RGB_Image> picture_;

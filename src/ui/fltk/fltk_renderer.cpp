@@ -1,22 +1,52 @@
 #include "ui/fltk/fltk_renderer.h"
 
+#include <FL/Enumerations.H>
 #include <FL/Fl.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Button.H>
 #include <FL/fl_draw.H>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "ui/fltk/fltk_form.h"
 #include "ui/fltk/fltk_x11.h"
 #include "ui/forms.h"
 #include "ui/text_codec.h"
+#include "ui/text_lines.h"
 
 namespace quellmark {
 namespace {
 
 FltkRenderer* gRenderer = nullptr;  // FLTK's dispatch hook takes no context
+
+// FLTK 1.3 reads its options (Fl::option) from /etc/fltk/fltk.org/fltk.prefs
+// and ~/.fltk/fltk.org/fltk.prefs the first time one is asked for, and
+// writes both files back, making their folders, whether anything changed or
+// not. Quellmark keeps no settings: it takes FLTK's defaults and no file is
+// read or written. FLTK 1.3 has no call for that (1.4 has
+// Fl_Preferences::file_access); the options and the flag that says they are
+// read are private, and reached here through an explicit instantiation,
+// which may name private members.
+static_assert(FL_MAJOR_VERSION == 1 && FL_MINOR_VERSION == 3,
+              "FLTK 1.4 keeps its preference files closed with Fl_Preferences::file_access");
+
+void TakeDefaultToolkitOptions();
+
+template <unsigned char (*Options)[Fl::OPTION_LAST], unsigned char* Read>
+struct ToolkitOptions {
+    friend void TakeDefaultToolkitOptions() {
+        (*Options)[Fl::OPTION_ARROW_FOCUS] = 0;
+        (*Options)[Fl::OPTION_VISIBLE_FOCUS] = 1;
+        (*Options)[Fl::OPTION_DND_TEXT] = 1;
+        (*Options)[Fl::OPTION_SHOW_TOOLTIPS] = 1;
+        (*Options)[Fl::OPTION_FNFC_USES_GTK] = 1;
+        *Read = 1;
+    }
+};
+template struct ToolkitOptions<&Fl::options_, &Fl::options_read_>;
 
 bool IsInput(int event) {
     switch (event) {
@@ -37,27 +67,35 @@ bool IsInput(int event) {
     }
 }
 
+// In the current font, in whole pixels.
+int TextWidth(std::string_view text) {
+    return static_cast<int>(std::ceil(fl_width(text.data(), static_cast<int>(text.size()))));
+}
+
 bool StepsBackInAMenu() {
     const int key = Fl::event_key();
     return key == FL_BackSpace || (key == FL_Tab && Fl::event_shift());
 }
 
-// A message's text as it stands: wrapped at spaces, "@" and "&" plain.
+// A message's lines as they stand: "@" and "&" plain.
 class MessageText final : public Fl_Widget {
 public:
-    MessageText(int x, int y, int w, int h, std::string text)
-        : Fl_Widget(x, y, w, h), text_(std::move(text)) {}
+    MessageText(int x, int y, int w, int h, std::vector<std::string> lines)
+        : Fl_Widget(x, y, w, h), lines_(std::move(lines)) {}
 
 protected:
     void draw() override {
         fl_font(labelfont(), labelsize());
         fl_color(labelcolor());
-        fl_draw(text_.c_str(), x(), y(), w(), h(),
-                FL_ALIGN_TOP_LEFT | FL_ALIGN_INSIDE | FL_ALIGN_WRAP, nullptr, 0);
+        int baseline = y() + fl_height() - fl_descent();
+        for (const std::string& line : lines_) {
+            fl_draw(line.c_str(), static_cast<int>(line.size()), x(), baseline);
+            baseline += fl_height();
+        }
     }
 
 private:
-    std::string text_;
+    std::vector<std::string> lines_;
 };
 
 // A message box's OK: Enter presses it wherever the focus is, as in Windows'
@@ -86,15 +124,15 @@ void HideWindow(Fl_Widget* widget, void*) {
 }  // namespace
 
 FltkRenderer::FltkRenderer(std::span<const IconImage> icons, int dpi, std::FILE* messageLog)
-    : look_((fl_open_display(), dpi), icons), messageLog_(messageLog) {
+    : look_((TakeDefaultToolkitOptions(), fl_open_display(), dpi), icons),
+      messageLog_(messageLog) {
     Fl::visual(FL_DOUBLE | FL_INDEX);
     Fl::scheme("none");
     Fl::background(240, 240, 240);
     Fl::background2(255, 255, 255);
     Fl::foreground(0, 0, 0);
     Fl::set_color(FL_SELECTION_COLOR, 0, 120, 215);
-    // As wide as Windows' scroll bars: 17 pixels at 96 dpi.
-    Fl::scrollbar_size((17 * look_.Dpi() + 48) / 96);
+    Fl::scrollbar_size(ScrollbarWidth(look_.Dpi()));
     Fl::event_dispatch(Dispatch);
     IgnoreErrorsOfGoneWindows();
     gRenderer = this;
@@ -210,7 +248,11 @@ std::unique_ptr<RenderedForm> FltkRenderer::CreateForm(const FormTable& table,
         if (entry.key) menuKeys_.insert(entry.key.functionKey);
     }
     auto* ownerForm = static_cast<FltkForm*>(owner);
-    auto form = std::make_unique<FltkForm>(table, look_, ownerForm, events);
+    FltkForm* mainForm = nullptr;
+    for (FltkForm* made : FltkForm::All()) {
+        if (made->Table().id == FormId::Form1 && made->TakesInput()) mainForm = made;
+    }
+    auto form = std::make_unique<FltkForm>(table, look_, ownerForm, mainForm, events);
     if (!form->Window()) return nullptr;
     return form;
 }
@@ -219,24 +261,30 @@ void FltkRenderer::ShowMessage(RenderedForm& owner, std::string_view prompt,
                                std::string_view title) {
     WriteLine(title, prompt);
 
-    // Laid out as Windows lays out its message box: the text wrapped within a
-    // third of the screen, the OK button centred below it.
+    // Laid out as Windows lays out its message box: the text broken into
+    // lines within a third of the screen, the OK button centred below it,
+    // and wide enough for its title beside the manager's buttons, all
+    // within the screen.
     const FontStyle& font = kFormFont;
     const Fl_Font face = look_.Font(font);
     const Fl_Fontsize size = look_.FontSize(font);
     const int margin = look_.Pixels(180);
     const int buttonWidth = look_.Pixels(1125);
     const int buttonHeight = look_.Pixels(345);
-    const std::string text(prompt);
+    const int most = std::max(Fl::w() - look_.Pixels(600), buttonWidth + 2 * margin);
+    const int lineWidth = std::min(std::max(Fl::w() / 3, look_.Pixels(4500)), most - 2 * margin);
     fl_font(face, size);
-    int textWidth = std::max(Fl::w() / 3, look_.Pixels(4500));
-    int textHeight = 0;
-    fl_measure(text.c_str(), textWidth, textHeight, 0);
-    if (textWidth > std::max(Fl::w() / 3, look_.Pixels(4500))) {
-        textWidth = std::max(Fl::w() / 3, look_.Pixels(4500));
-    }
-    textHeight = std::max(textHeight, size);
-    const int width = std::max(textWidth + 2 * margin, buttonWidth + 2 * margin);
+    std::vector<std::string> lines = BreakIntoLines(prompt, lineWidth, TextWidth);
+    int textWidth = 0;
+    for (const std::string& line : lines) textWidth = std::max(textWidth, TextWidth(line));
+    const int textHeight = static_cast<int>(lines.size()) * fl_height();
+    const std::string caption(title);
+    // A manager's title bar holds the window's icon and its close button
+    // beside the title, in a bold face of about this size.
+    fl_font(look_.Font({font.face, font.pointSize, true}), size);
+    const int titleWidth = TextWidth(caption) + look_.Pixels(1500);
+    const int width = std::min(
+        std::max({textWidth + 2 * margin, buttonWidth + 2 * margin, titleWidth}), most);
     const int height = margin + textHeight + margin + buttonHeight + margin * 2 / 3;
 
     Fl_Window* ownerWindow = static_cast<FltkForm&>(owner).Window();
@@ -246,13 +294,15 @@ void FltkRenderer::ShowMessage(RenderedForm& owner, std::string_view prompt,
         left = ownerWindow->x() + (ownerWindow->w() - width) / 2;
         top = ownerWindow->y() + (ownerWindow->h() - height) / 2;
     }
+    left = std::clamp(left, 0, std::max(0, Fl::w() - width));
+    top = std::clamp(top, 0, std::max(0, Fl::h() - height));
     Fl_Group* const previous = Fl_Group::current();
     Fl_Double_Window box(left, top, width, height);
-    const std::string caption(title);
     box.copy_label(caption.c_str());
     box.xclass("quellmark");
     box.callback(HideWindow);
-    auto* message = new MessageText(margin, margin, width - 2 * margin, textHeight, text);
+    auto* message =
+        new MessageText(margin, margin, width - 2 * margin, textHeight, std::move(lines));
     message->labelfont(face);
     message->labelsize(size);
     message->labelcolor(FL_BLACK);
@@ -314,6 +364,15 @@ int FltkRenderer::Route(int event, Fl_Window* window) {
     if (event == FL_KEYDOWN && Fl::grab() && StepsBackInAMenu()) return 1;
     if (IsInGameKeyEvent(event)) return 1;
     FltkForm* form = FltkForm::Of(window);
+    // A click on a window that another one holds brings that one forward,
+    // as Windows does: the open message box, else the dialog that disables
+    // the clicked window.
+    if (event == FL_PUSH && !busy_ && window) {
+        Fl_Window* holder = Fl::modal();
+        if (holder == window->top_window()) holder = nullptr;
+        if (!holder && form) holder = form->Holder();
+        if (holder) ActivateWindow(holder);
+    }
     if (form) {
         if (IsInput(event) && (busy_ || !form->TakesInput())) return 1;
         if (event == FL_KEYDOWN && !Fl::grab() && form->HandleKey()) return 1;

@@ -4,6 +4,16 @@
 #include <FL/x.H>
 #include <X11/Xatom.h>
 #include <X11/Xproto.h>
+#include <X11/Xresource.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <type_traits>
 
 namespace quellmark {
 namespace {
@@ -11,6 +21,13 @@ namespace {
 Atom Intern(const char* name) { return XInternAtom(fl_display, name, False); }
 
 XErrorHandler gFltkErrorHandler = nullptr;
+void (*gEndOnLostDisplay)() = nullptr;
+
+int DisplayLost(Display*) {
+    if (gEndOnLostDisplay) gEndOnLostDisplay();
+    // Xlib ends the program itself if the handler returns, in many words.
+    _exit(1);
+}
 
 int IgnoreGoneWindows(Display* display, XErrorEvent* error) {
     if (error->error_code == BadWindow && error->request_code == X_GetProperty) return 0;
@@ -50,12 +67,84 @@ void SendToWindowManager(Window window, const char* type, long a, long b, long c
                SubstructureRedirectMask | SubstructureNotifyMask, &event);
 }
 
+// Dots per inch outside this range are a typing error, not a screen.
+constexpr double kLeastDpi = 48;
+constexpr double kMostDpi = 480;
+
+struct XFreeDeleter {
+    void operator()(void* data) const { XFree(data); }
+};
+struct XrmDatabaseDeleter {
+    void operator()(XrmDatabase database) const { XrmDestroyDatabase(database); }
+};
+
+// The root window's RESOURCE_MANAGER as it stands now; Xlib's copy is the
+// one of the moment the display was opened.
+std::string ResourceManagerText() {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    // Up to 256 KiB: a desktop's resources are a few hundred bytes.
+    const int status =
+        XGetWindowProperty(fl_display, RootWindow(fl_display, 0), XA_RESOURCE_MANAGER, 0,
+                           65536, False, XA_STRING, &type, &format, &count, &after, &data);
+    const std::unique_ptr<unsigned char, XFreeDeleter> owned(data);
+    if (status != Success || type != XA_STRING || format != 8 || !data) return {};
+    return std::string(reinterpret_cast<const char*>(data), count);
+}
+
+std::optional<double> XftDpi() {
+    const std::string text = ResourceManagerText();
+    if (text.empty()) return std::nullopt;
+    XrmInitialize();
+    const std::unique_ptr<std::remove_pointer_t<XrmDatabase>, XrmDatabaseDeleter> database(
+        XrmGetStringDatabase(text.c_str()));
+    if (!database) return std::nullopt;
+    char* type = nullptr;
+    XrmValue value{};
+    if (!XrmGetResource(database.get(), "Xft.dpi", "Xft.Dpi", &type, &value) || !value.addr) {
+        return std::nullopt;
+    }
+    const std::string written(value.addr, strnlen(value.addr, value.size));
+    char* end = nullptr;
+    const double dpi = std::strtod(written.c_str(), &end);
+    if (end == written.c_str() || dpi < kLeastDpi || dpi > kMostDpi) return std::nullopt;
+    return dpi;
+}
+
 }  // namespace
+
+bool OpenDisplay() {
+    if (fl_display) return true;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return false;
+    fl_open_display(display);
+    return true;
+}
+
+int DesktopDpi() {
+    fl_open_display();
+    if (const std::optional<double> dpi = XftDpi()) return static_cast<int>(std::lround(*dpi));
+    float horizontal = 0;
+    float vertical = 0;
+    Fl::screen_dpi(horizontal, vertical, 0);
+    if (vertical < kLeastDpi || vertical > kMostDpi) return 96;
+    return static_cast<int>(std::lround(vertical));
+}
 
 void IgnoreErrorsOfGoneWindows() {
     fl_open_display();
     const XErrorHandler previous = XSetErrorHandler(IgnoreGoneWindows);
     if (previous != IgnoreGoneWindows) gFltkErrorHandler = previous;
+}
+
+void OnDisplayLost(void (*end)()) {
+    fl_open_display();
+    gEndOnLostDisplay = end;
+    // After FLTK's display is open: FLTK sets a handler of its own then.
+    XSetIOErrorHandler(DisplayLost);
 }
 
 bool WindowManagerRunning() {

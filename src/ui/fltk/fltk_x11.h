@@ -1,17 +1,30 @@
-// What FLTK 1.3 leaves to the X window system's own calls: activating a
-// window with and without a window manager, keeping one off the task list,
-// and a window's hints about its caption buttons.
+// What FLTK 1.3 leaves to the X window system's own calls: the desktop's
+// dpi, activating a window with and without a window manager, keeping one
+// off the task list, and a window's hints about its caption buttons.
 #pragma once
 
 #include <FL/Fl_Window.H>
 
 namespace quellmark {
 
+// Opens the display of $DISPLAY for FLTK; false when it cannot be opened.
+bool OpenDisplay();
+
 // Drops the errors about windows of other clients that were gone when asked
 // about, which are no faults: the check window of a window manager that has
 // quit, left named on the root, say, which FLTK asks after too. Every other
 // error goes to FLTK's handler, which writes it to standard error.
 void IgnoreErrorsOfGoneWindows();
+
+// Has `end` called, instead of FLTK's and Xlib's own words, when the
+// connection to the X display breaks (the server ended, say). `end` must not
+// return.
+void OnDisplayLost(void (*end)());
+
+// The dots per inch the desktop asks of its programs: its Xft.dpi resource
+// (the root window's RESOURCE_MANAGER, as read now), else the screen's as
+// FLTK reckons it from the screen's size; 96 if neither makes sense.
+int DesktopDpi();
 
 // Whether an EWMH window manager runs on the display.
 bool WindowManagerRunning();

@@ -86,6 +86,7 @@ void CountingRelay::Run() {
             if (count <= 0) return;
             if (serverSpokeLast) ++exchanges_;
             serverSpokeLast = false;
+            requestBytes_ += count;
             if (!WriteAll(server_.Get(), buffer, count)) return;
         }
         if (fds[1].revents != 0) {

@@ -1,7 +1,7 @@
 // An XCB connection that runs through a relay in this process, which counts
 // the round trips: every time the client speaks after the server did (or
 // first), a new exchange begins. A search that waits once for the server's
-// answers makes one.
+// answers makes one. It counts the bytes of the client's requests too.
 #pragma once
 
 #include <atomic>
@@ -23,6 +23,7 @@ public:
     // The client's end, once; the connection setup counts as one exchange.
     XcbConnection Connect();
     int Exchanges() const { return exchanges_.load(); }
+    long long RequestBytes() const { return requestBytes_.load(); }
 
 private:
     void Run();
@@ -33,6 +34,7 @@ private:
     UniqueFd stop_;     // written to end the relay
     UniqueFd stopped_;  // the relay's end of that pipe
     std::atomic<int> exchanges_{0};
+    std::atomic<long long> requestBytes_{0};
     std::thread thread_;
 };
 

@@ -27,6 +27,7 @@
 #include "game_layout.h"
 #include "game_sim_process.h"
 #include "platform/linux/linux_platform.h"
+#include "private_server.h"
 #include "test_display.h"
 
 namespace quellmark::linuxtest {
@@ -543,6 +544,96 @@ TEST(RoundTripsE2e, AListedWindowOfAClientThatHasGoneIsNotAskedAfterAgain) {
     EXPECT_EQ(exchangesOfSearch(), 1);
 }
 
+TEST(RoundTripsE2e, ALyingManagersListCostsASearchNoMoreThanAnHonestOnesAfterTheFirst) {
+    // Any client may name itself the window manager and list ids it never
+    // made: 65,536 of them here, of this test's own client, above the game
+    // (a search reads as many ids as that, from the bottom: the topmost lie
+    // is cut off). Played by the test, without a manager.
+    if (Session::WithManager()) GTEST_SKIP() << "plays the manager itself";
+    const TestDisplay display;
+    CountingRelay relay;
+    LinuxPlatform platform(relay.Connect());
+    const TestWindow game(display, "Jedi Knight");
+    const TestWindow check(display, "check");
+    const xcb_atom_t supporting = display.Atom("_NET_SUPPORTING_WM_CHECK");
+    const xcb_atom_t stacking = display.Atom("_NET_CLIENT_LIST_STACKING");
+    struct Unlist {
+        const TestDisplay& display;
+        xcb_atom_t supporting, stacking;
+        ~Unlist() {
+            xcb_delete_property(display.Connection(), display.Root(), supporting);
+            xcb_delete_property(display.Connection(), display.Root(), stacking);
+            display.Sync();
+        }
+    } unlist{display, supporting, stacking};
+    const xcb_window_t self = check.Id();
+    xcb_change_property(display.Connection(), XCB_PROP_MODE_REPLACE, self, supporting,
+                        XCB_ATOM_WINDOW, 32, 1, &self);
+    xcb_change_property(display.Connection(), XCB_PROP_MODE_REPLACE, display.Root(), supporting,
+                        XCB_ATOM_WINDOW, 32, 1, &self);
+    auto list = [&](const std::vector<xcb_window_t>& bottomToTop) {
+        xcb_change_property(display.Connection(), XCB_PROP_MODE_REPLACE, display.Root(), stacking,
+                            XCB_ATOM_WINDOW, 32, static_cast<std::uint32_t>(bottomToTop.size()),
+                            bottomToTop.data());
+        display.Sync();
+    };
+    // The ids at the top of this client's range, which it has not used.
+    const std::uint32_t mask = xcb_get_setup(display.Connection())->resource_id_mask;
+    const std::uint32_t base = self & ~mask;
+    auto lies = [&](std::uint32_t from) {
+        std::vector<xcb_window_t> listed = {game.Id()};
+        for (std::uint32_t i = 0; i < 65536; ++i) listed.push_back(base | (mask - from - i));
+        return listed;
+    };
+    struct Cost {
+        int exchanges;
+        long long bytes;  // of the requests
+    };
+    auto search = [&](xcb_window_t expected) {
+        const Cost before{relay.Exchanges(), relay.RequestBytes()};
+        EXPECT_EQ(platform.FindGameWindow("Jedi Knight"), expected);
+        return Cost{relay.Exchanges() - before.exchanges, relay.RequestBytes() - before.bytes};
+    };
+    list({game.Id()});
+    ASSERT_TRUE(display.ManagerRuns());
+    display.WaitUntilSettled();
+    search(game.Id());
+    const Cost honest = search(game.Id());
+
+    const std::vector<xcb_window_t> listed = lies(0);
+    list(listed);
+    const Cost first = search(game.Id());
+    std::printf("a search beside an honest list: %d round trips, %lld bytes of requests; beside "
+                "65,536 lies: %d and %lld the first time\n",
+                honest.exchanges, honest.bytes, first.exchanges, first.bytes);
+    for (int i = 0; i < 3; ++i) {
+        const Cost after = search(game.Id());
+        EXPECT_LE(after.exchanges, 2 * honest.exchanges) << "search " << i + 2;
+        EXPECT_LE(after.bytes, 2 * honest.bytes) << "search " << i + 2;
+    }
+    {
+        // A window made with a listed id is a window, above the game.
+        const TestWindow made(display, {"JEDI KNIGHT", "JEDI KNIGHT", {}, listed[1]}, false);
+        ASSERT_EQ(made.Id(), listed[1]);
+        EXPECT_EQ(platform.FindGameWindow("Jedi Knight"), made.Id());
+    }
+    // Lies that change at every search, and a new check window that names
+    // itself each time: each search costs a small part of the first.
+    std::vector<std::unique_ptr<TestWindow>> checks;
+    for (std::uint32_t round = 1; round <= 3; ++round) {
+        checks.push_back(std::make_unique<TestWindow>(display, TestWindowSettings{}, false));
+        const xcb_window_t named = checks.back()->Id();
+        xcb_change_property(display.Connection(), XCB_PROP_MODE_REPLACE, named, supporting,
+                            XCB_ATOM_WINDOW, 32, 1, &named);
+        xcb_change_property(display.Connection(), XCB_PROP_MODE_REPLACE, display.Root(),
+                            supporting, XCB_ATOM_WINDOW, 32, 1, &named);
+        list(lies(65536 * round));
+        ASSERT_TRUE(display.ManagerRuns());
+        const Cost changed = search(game.Id());
+        EXPECT_LT(changed.bytes * 10, first.bytes) << "round " << round;
+    }
+}
+
 // ---------------------------------------------------------------------------
 
 std::map<std::string, std::string> ReadFields(const std::string& file) {
@@ -739,32 +830,222 @@ TEST(PermissionE2e, WithTheFileCapabilityOnlyItStaysAndOnlyTheUsersOwnGameIsOpen
     holder.Wait(Milliseconds(10000));
 }
 
+// A program of the probe's that holds a word and waits: started, its line
+// "ready ..." awaited.
+struct Holder {
+    ChildProcess process;
+    std::string ready;
+};
+
+Holder StartHolder(const std::vector<std::string>& command, const std::string& name) {
+    const std::string output = Session::ScratchFile(name);
+    unlink(output.c_str());
+    ChildProcess process = ChildProcess::Start(command, output, true);
+    std::string line;
+    WaitUntil(
+        [&] {
+            std::ifstream in(output);
+            std::getline(in, line);
+            return line.starts_with("ready") || !process.Running();
+        },
+        Milliseconds(20000));
+    unlink(output.c_str());
+    if (!line.starts_with("ready")) throw std::runtime_error("the holder was not ready: " + line);
+    return {std::move(process), line};
+}
+
+xcb_window_t WindowOf(const Holder& holder) {
+    return static_cast<xcb_window_t>(std::stoul(holder.ready.substr(6)));
+}
+
+TEST(PermissionE2e, AGameThatChangedItsPrivilegesOrHoldsCapabilitiesIsNeverOpened) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to run programs as another user";
+    const CapableProbe capable;
+    const TestDisplay display;
+    const std::string& probe = SessionOptions::Get().probe;
+    const std::string pointer = std::to_string(kJkV100Profile.levelPointerAddress);
+    constexpr std::uint32_t kValue = 0x00C0FFEE;
+    const std::vector<std::string> undumpable =
+        AsNobody({probe, "hold", "Jedi Knight", pointer, std::to_string(kValue), "undumpable"});
+    const std::vector<std::string> capability = {
+        "setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+        "--inh-caps=+net_bind_service", "--ambient-caps=+net_bind_service",
+        probe, "hold", "Jedi Knight", pointer, std::to_string(kValue)};
+    const std::string changed =
+        "The kernel keeps other programs out of the memory of a process that changed its "
+        "privileges (a set-user-id program, or one that made itself non-dumpable)";
+    const std::string holds =
+        "The kernel keeps other programs out of the memory of a process that holds capabilities";
+    struct Case {
+        const char* what;
+        const std::vector<std::string>& holder;
+        bool withCapability;  // the probe's copy with cap_sys_ptrace=ep opens it
+        std::vector<std::string> reason;
+        const std::string& advice;
+    };
+    const Case cases[] = {
+        {"a game that made itself non-dumpable", undumpable, false,
+         {"Permission denied: ", "changed its privileges", "not dumpable"}, changed},
+        {"the same, opened with the capability", undumpable, true,
+         {"Permission denied: ", "changed its privileges", "not dumpable"}, changed},
+        {"a game with an ambient capability", capability, false,
+         {"Permission denied: ", "holds capabilities", "CapAmb 0000000000000400"}, holds},
+        {"the same, opened with the capability", capability, true,
+         {"Permission denied: ", "holds capabilities", "CapAmb 0000000000000400"}, holds},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.withCapability && !capable.Ok()) {
+            std::printf("skipped: %s (setcap did not work on this file system)\n", c.what);
+            continue;
+        }
+        Holder holder = StartHolder(c.holder, "probe-hold-privileged.txt");
+        display.WaitUntilListed(WindowOf(holder));
+        const ProcessBytes held(holder.process.Id());
+        ASSERT_EQ(held.ReadWord(kJkV100Profile.levelPointerAddress), kValue);
+        std::map<std::string, std::string> fields = RunProbe(
+            AsNobody({c.withCapability ? capable.Path() : probe, "open", "Jedi Knight", pointer}));
+        EXPECT_EQ(fields["pid"], std::to_string(holder.process.Id()));
+        EXPECT_EQ(fields["opened"], "0");
+        for (const std::string& part : c.reason) {
+            EXPECT_NE(fields["reason"].find(part), std::string::npos) << fields["reason"];
+        }
+        EXPECT_NE(fields["advice"].find(c.advice), std::string::npos) << fields["advice"];
+        EXPECT_EQ(fields["advice"].find("setcap"), std::string::npos) << fields["advice"];
+        EXPECT_EQ(fields["reached"], "0");
+        EXPECT_EQ(held.ReadWord(kJkV100Profile.levelPointerAddress), kValue);
+        holder.process.CloseInput();
+        holder.process.Wait(Milliseconds(10000));
+    }
+}
+
+// Starts `command` as the process numbered `processId`: the kernel hands out
+// the number after the one last handed out, which root may set. Another
+// program that starts a process at that moment takes the number, so it is
+// tried again; nothing if another process holds it now.
+std::optional<Holder> StartAsNumber(std::uint32_t processId,
+                                    const std::vector<std::string>& command,
+                                    const std::string& name) {
+    const std::string taken = "/proc/" + std::to_string(processId);
+    for (int attempt = 0; attempt < 100 && access(taken.c_str(), F_OK) != 0; ++attempt) {
+        {
+            std::ofstream last("/proc/sys/kernel/ns_last_pid");
+            last << processId - 1;
+        }
+        Holder holder = StartHolder(command, name);
+        if (holder.process.Id() == processId) return holder;
+        holder.process.End();
+    }
+    return std::nullopt;
+}
+
+TEST(PermissionE2e, AWindowWhoseProcessEndedAndLeftItsNumberToANewerOneIsNeverOpened) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root: programs of another user, a chosen pid";
+    const TestDisplay display;
+    const std::string& probe = SessionOptions::Get().probe;
+    const std::uint32_t address = kJkV100Profile.levelPointerAddress;
+    const std::string pointer = std::to_string(address);
+    constexpr std::uint32_t kValue = 0x00C0FFEE;
+    // On a busy machine the numbers come round quickly, and another program
+    // may get the number first: then all is made again.
+    for (int round = 0; round < 5; ++round) {
+        // A client makes the window and hands its connection to a child of
+        // its own; the server goes on naming the maker's process, which ends.
+        Holder maker = StartHolder(
+            AsNobody({probe, "hold", "Jedi Knight", pointer, std::to_string(kValue), "hand-over"}),
+            "probe-hand-over.txt");
+        const std::uint32_t madeBy = maker.process.Id();
+        ASSERT_EQ(maker.process.Wait(Milliseconds(10000)), 0);
+        display.WaitUntilListed(WindowOf(maker));
+        // The end of the maker's input ends the child that keeps its window.
+        struct EndKeeper {
+            const TestDisplay& display;
+            Holder& maker;
+            ~EndKeeper() {
+                maker.process.CloseInput();
+                if (!WaitUntil([&] { return !display.Exists(WindowOf(maker)); },
+                               Milliseconds(10000))) {
+                    ADD_FAILURE() << "the maker's window outlived its input";
+                }
+            }
+        } endKeeper{display, maker};
+
+        // Quellmark's side sees the window and the maker's number.
+        const std::string output = Session::ScratchFile("probe-open-later.txt");
+        unlink(output.c_str());
+        ChildProcess opener = ChildProcess::Start(
+            AsNobody({probe, "open", "Jedi Knight", pointer, "later"}), output, true);
+        std::string seen;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                std::ifstream in(output);
+                std::getline(in, seen);
+                return seen.starts_with("seen ") || !opener.Running();
+            },
+            Milliseconds(20000)))
+            << "the opener did not search";
+        ASSERT_EQ(seen,
+                  "seen " + std::to_string(WindowOf(maker)) + " " + std::to_string(madeBy));
+
+        // Some clock ticks later a new process of the same user gets the number.
+        std::this_thread::sleep_for(Milliseconds(50));
+        std::optional<Holder> newer = StartAsNumber(
+            madeBy, AsNobody({probe, "keep", pointer, std::to_string(kValue)}), "probe-keep.txt");
+        if (!newer) {
+            // Ended before its input does, so that it reaches for nobody.
+            opener.End();
+            std::printf("another program took the number %u; again\n", madeBy);
+            continue;
+        }
+        opener.CloseInput();
+        ASSERT_EQ(opener.Wait(Milliseconds(30000)), 0);
+        const std::map<std::string, std::string> fields = ReadFields(output);
+        unlink(output.c_str());
+        EXPECT_EQ(fields.at("pid"), std::to_string(madeBy));
+        EXPECT_EQ(fields.at("opened"), "0");
+        EXPECT_EQ(fields.at("reason"), "No such process: the window's process has ended and its "
+                                       "number belongs to a newer process");
+        EXPECT_EQ(fields.at("reached"), "0");
+        EXPECT_EQ(ProcessBytes(madeBy).ReadWord(address), kValue)
+            << "written into the newer process";
+        newer->process.CloseInput();
+        newer->process.Wait(Milliseconds(10000));
+        return;
+    }
+    FAIL() << "other programs took the maker's number every time";
+}
+
 // ---------------------------------------------------------------------------
+
+TEST(DisplayE2e, OnceTheServerHasGoneASearchFindsNothingAndNeverConnectsAgain) {
+    // A server that went away may be replaced by a program that answers in
+    // its name: one that gets the connection gets the user's cookie, and may
+    // name any window and process.
+    if (Session::WithManager()) GTEST_SKIP() << "on a display of its own; once is enough";
+    PrivateXServer server;
+    const TestDisplay display(server.Name());
+    const TestWindow window(display, "Jedi Knight");
+    LinuxPlatform platform(server.Name());
+    ASSERT_EQ(platform.FindGameWindow("Jedi Knight"), window.Id());
+    EXPECT_FALSE(platform.ConnectionLost());
+    server.KillAndListen();
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(platform.FindGameWindow("Jedi Knight"), 0u);
+        EXPECT_EQ(platform.ProcessIdOfWindow(window.Id()), 0u);
+    }
+    EXPECT_TRUE(platform.ConnectionLost());
+    // Nobody else of this display's connected in between, or came back.
+    EXPECT_EQ(server.Connections(), (std::map<pid_t, int>{}));
+}
 
 TEST(NoClientIdsE2e, AWindowTheServerNamesNoProcessForIsNotOpened) {
     // A server without XRes: only the window's own _NET_WM_PID would name a
     // process, and nothing shows that it tells the truth.
-    const std::string displayFile = Session::ScratchFile("noxres-display");
-    unlink(displayFile.c_str());
-    const int fd = open(displayFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0);
-    ChildProcess server = ChildProcess::Start(
-        {"Xvfb", "-displayfd", std::to_string(fd), "-extension", "X-Resource", "-nolisten", "tcp",
-         "-screen", "0", "640x480x24"},
-        Session::ScratchFile("noxres-xvfb.log"));
-    close(fd);
-    std::string number;
-    ASSERT_TRUE(WaitUntil(
-        [&] {
-            std::ifstream in(displayFile);
-            return static_cast<bool>(std::getline(in, number)) && !number.empty();
-        },
-        Milliseconds(10000)));
-    unlink(displayFile.c_str());
-    const TestDisplay bare(":" + number);
+    const PrivateXServer server({"-extension", "X-Resource"}, "noxres-xvfb.log");
+    const TestDisplay bare(server.Name());
     const TestWindow window(bare,
                             {"Jedi Knight", "Jedi Knight", static_cast<std::uint32_t>(getpid())});
-    LinuxPlatform platform(":" + number);
+    LinuxPlatform platform(server.Name());
     EXPECT_EQ(platform.FindGameWindow("Jedi Knight"), window.Id());
     EXPECT_EQ(platform.ProcessIdOfWindow(window.Id()), 0u);
 }

@@ -6,6 +6,7 @@
 // where each message box is a line `TITLE: text`. The expected values come
 // from the descriptions of the operations and the .snp file, written out here.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -24,6 +26,7 @@
 #include "game_layout.h"
 #include "game_sim_process.h"
 #include "level_fields.h"
+#include "private_server.h"
 #include "quellmark_program.h"
 #include "seen_places.h"
 #include "test_display.h"
@@ -569,6 +572,73 @@ TEST_F(QuellmarkE2e, AltFThenXEndsTheProgram) {
     ASSERT_TRUE(WaitUntil([&] { return !app.Running(); }, kEffectTimeout))
         << "Quellmark still runs";
     EXPECT_EQ(app.Ending(), "exit status 0");
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(LostDisplayE2e, TheServerGoneMidRestoreEndsQuellmarkWithOneLineAndNoConnectionAgain) {
+    // A server that went away may be replaced by a program that answers in
+    // its name, and would get the user's cookie and name any window and
+    // process: Quellmark never connects again. Listeners of the test's own
+    // take the display's sockets once the server is gone, and count.
+    if (Session::WithManager()) GTEST_SKIP() << "on a display of its own; once is enough";
+    PrivateXServer server;
+    const DisplayOverride onIt(server.Name());
+    const TestDisplay display;
+    std::optional<XInput> input(std::in_place);
+    GameSimProcess sim = GameSimProcess::Start(display, {.sectors = 3000});
+    sim.MoveTo(display, kSimulatorX, kSimulatorY);
+    QuellmarkProgram app = QuellmarkProgram::Start(display, {.folder = Folder("lost-display")});
+    app.TakeSnapshot(*input);
+    // Every sector's byte changed, so that the restore shows how far it got.
+    const Bytes clean = SectorRecords(sim);
+    Bytes tampered = clean;
+    for (std::size_t at = 52; at < tampered.size(); at += kSectorRecordSize) tampered[at] ^= 0xFF;
+    sim.Memory().Write(sim.SectorAddress(0), tampered);
+    const std::size_t last = clean.size() - kSectorRecordSize + 52;
+    auto byteAt = [&](std::size_t at) {
+        return sim.Memory().Read(sim.SectorAddress(0) + static_cast<std::uint32_t>(at), 1)[0];
+    };
+
+    app.Click(*input, kMainForm, "Command10");
+    ASSERT_TRUE(WaitUntil([&] { return byteAt(52) == clean[52]; }, kEffectTimeout))
+        << "the restore did not begin";
+    // Xlib's connection must not see its server go: it would end the test.
+    input.reset();
+    // Held while the server goes and the listeners come, so that nothing it
+    // does falls in between.
+    ASSERT_EQ(kill(static_cast<pid_t>(app.Id()), SIGSTOP), 0);
+    EXPECT_EQ(byteAt(last), tampered[last]) << "the restore was over before the server went";
+    server.KillAndListen();
+    ASSERT_EQ(kill(static_cast<pid_t>(app.Id()), SIGCONT), 0);
+
+    ASSERT_TRUE(WaitUntil([&] { return !app.Running(); }, kEffectTimeout))
+        << "Quellmark went on without its display";
+    EXPECT_EQ(app.Ending(), "exit status 1");
+    EXPECT_EQ(app.Lines(), std::vector<std::string>{"quellmark: the connection to the X display " +
+                                                    server.Name() + " was lost"});
+    const std::map<pid_t, int> connections = server.Connections();
+    EXPECT_EQ(connections.count(static_cast<pid_t>(app.Id())), 0u) << "Quellmark connected again";
+    EXPECT_EQ(connections.count(0), 0u) << "something connected over TCP";
+    if (!server.ListensOnTcp()) std::printf("TCP port %s not listened on\n", server.Name().c_str());
+}
+
+TEST(LostDisplayE2e, TheServerGoneWhileIdleEndsQuellmarkWithTheSameLine) {
+    // Nothing searches then: the toolkit's connection is the one that sees it.
+    if (Session::WithManager()) GTEST_SKIP() << "on a display of its own; once is enough";
+    PrivateXServer server;
+    const DisplayOverride onIt(server.Name());
+    const TestDisplay display;
+    QuellmarkProgram app = QuellmarkProgram::Start(display, {.folder = Folder("lost-idle")});
+    ASSERT_EQ(kill(static_cast<pid_t>(app.Id()), SIGSTOP), 0);
+    server.KillAndListen();
+    ASSERT_EQ(kill(static_cast<pid_t>(app.Id()), SIGCONT), 0);
+    ASSERT_TRUE(WaitUntil([&] { return !app.Running(); }, kEffectTimeout))
+        << "Quellmark went on without its display";
+    EXPECT_EQ(app.Ending(), "exit status 1");
+    EXPECT_EQ(app.Lines(), std::vector<std::string>{"quellmark: the connection to the X display " +
+                                                    server.Name() + " was lost"});
+    EXPECT_EQ(server.Connections().count(static_cast<pid_t>(app.Id())), 0u);
 }
 
 // ---------------------------------------------------------------------------

@@ -49,7 +49,9 @@ QuellmarkProgram QuellmarkProgram::Start(const TestDisplay& display, const Quell
     if (underWine) {
         command.insert(command.end(), {"wine", program});
     } else {
-        command.insert(command.end(), {"env", "HOME=" + run.folder, program});
+        command.push_back("env");
+        command.insert(command.end(), run.environment.begin(), run.environment.end());
+        command.insert(command.end(), {"HOME=" + run.folder, program});
     }
     const std::string log = Session::ScratchFile(run.logName);
     ChildProcess process = ChildProcess::Start(command, log, false, run.folder);

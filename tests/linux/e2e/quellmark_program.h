@@ -28,6 +28,9 @@ struct QuellmarkRun {
     std::string program;
     // Put before the program, such as setpriv and its options.
     std::vector<std::string> runAs;
+    // For the native program, what env is given besides HOME: "NAME=value",
+    // or "-u", "NAME" to take a variable away.
+    std::vector<std::string> environment;
     std::string logName = "quellmark.log";  // its output, a scratch file
 };
 
