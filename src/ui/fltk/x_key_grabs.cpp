@@ -89,9 +89,14 @@ std::uint16_t KeyGrabs::NumLockMask() {
 }
 
 std::vector<std::size_t> KeyGrabs::Grab(std::span<const Key> keys) {
-    UngrabAll();
     keys_.assign(keys.begin(), keys.end());
     down_.clear();
+    released_.clear();
+    return Regrab();
+}
+
+std::vector<std::size_t> KeyGrabs::Regrab() {
+    UngrabAll();
     std::set<std::size_t> failed;
     if (!Connected()) {
         for (std::size_t i = 0; i < keys_.size(); ++i) failed.insert(i);
@@ -158,6 +163,7 @@ void KeyGrabs::Ungrab() {
     UngrabAll();
     keys_.clear();
     down_.clear();
+    released_.clear();
 }
 
 void KeyGrabs::Receive() {
@@ -183,7 +189,8 @@ void KeyGrabs::DropPresses() {
 
 // While a grabbed key is held, the server repeats it: as more presses where
 // the client asked for detectable repeats, else as a release and a press of
-// the same time. Neither is a press of the player's.
+// the same time, which may come in two reads. Neither is a press of the
+// player's.
 std::vector<std::size_t> KeyGrabs::Presses(bool report) {
     std::vector<std::size_t> presses;
     while (!queue_.empty()) {
@@ -192,7 +199,10 @@ std::vector<std::size_t> KeyGrabs::Presses(bool report) {
         switch (TypeOf(event)) {
             case XCB_KEY_PRESS: {
                 const auto& press = As<xcb_key_press_event_t>(event);
-                if (!down_.insert(press.detail).second) break;
+                const auto released = released_.find(press.detail);
+                const bool repeat = !down_.insert(press.detail).second ||
+                                    (released != released_.end() && released->second == press.time);
+                if (repeat) break;
                 for (const Grabbed& grab : grabbed_) {
                     if (grab.keycode == press.detail &&
                         (press.state & kCombinationMask) == keys_[grab.key].modifiers) {
@@ -204,15 +214,8 @@ std::vector<std::size_t> KeyGrabs::Presses(bool report) {
             }
             case XCB_KEY_RELEASE: {
                 const auto& release = As<xcb_key_release_event_t>(event);
-                if (queue_.empty()) Receive();
-                if (!queue_.empty() && TypeOf(queue_.front()) == XCB_KEY_PRESS) {
-                    const auto& next = As<xcb_key_press_event_t>(queue_.front());
-                    if (next.detail == release.detail && next.time == release.time) {
-                        queue_.pop_front();
-                        break;
-                    }
-                }
                 down_.erase(release.detail);
+                released_[release.detail] = release.time;
                 break;
             }
             case XCB_MAPPING_NOTIFY: {
@@ -225,8 +228,7 @@ std::vector<std::size_t> KeyGrabs::Presses(bool report) {
     }
     if (remapped_) {
         remapped_ = false;
-        const std::vector<Key> keys = keys_;
-        Grab(keys);
+        Regrab();
     }
     return presses;
 }

@@ -14,6 +14,7 @@
 #include <deque>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -72,7 +73,8 @@ private:
         std::uint16_t modifiers;
     };
 
-    bool Prepare();
+    // Grabs keys_ by the keyboard's mapping as it is now.
+    std::vector<std::size_t> Regrab();
     std::uint16_t NumLockMask();
     std::vector<xcb_keycode_t> KeycodesOf(std::uint32_t keysym);
     void UngrabAll();
@@ -88,8 +90,10 @@ private:
     std::vector<Key> keys_;
     std::vector<Grabbed> grabbed_;
     std::deque<Owned<xcb_generic_event_t>> queue_;
-    // Keycodes pressed and not yet released.
+    // Keycodes pressed and not yet released, and the time of each one's
+    // latest release.
     std::unordered_set<xcb_keycode_t> down_;
+    std::unordered_map<xcb_keycode_t, xcb_timestamp_t> released_;
     bool remapped_ = false;
 };
 
