@@ -151,15 +151,19 @@ bool FormSession::Start(UiController& controller) {
     if (!Create(FormId::Form1)) return false;
     controller.MainWindowCreated();
     Open& main = Slot(FormId::Form1);
-    main.window->Show();
-    main.shown = true;
-    main.window->Focus(main.table->initialFocus);
+    // Taken before the window shows, so that they work once it is there;
+    // said after, so that the box has the window to stand over.
+    std::vector<InGameKey> held;
     for (const MenuRow& entry : main.table->menu) {
         if (entry.action == ClickAction::ToggleInGameKeys && entry.checkedAtStart) {
-            SetInGameKeys(true);
+            held = TakeInGameKeys();
         }
     }
     ShowMenuChecks();
+    main.window->Show();
+    main.shown = true;
+    main.window->Focus(main.table->initialFocus);
+    if (!held.empty()) ShowMessage(HeldKeysMessage(*main.table, held), kErrorTitle);
     return true;
 }
 
@@ -174,15 +178,19 @@ void FormSession::SetInGameKeys(bool on) {
         ShowMenuChecks();
         return;
     }
+    const std::vector<InGameKey> held = TakeInGameKeys();
+    ShowMenuChecks();
+    if (!held.empty()) ShowMessage(HeldKeysMessage(*main->table, held), kErrorTitle);
+}
+
+std::vector<InGameKey> FormSession::TakeInGameKeys() {
     std::vector<InGameKey> keys;
-    for (const MenuRow& entry : main->table->menu) {
+    for (const MenuRow& entry : Slot(FormId::Form1).table->menu) {
         if (entry.key) keys.push_back(entry.key);
     }
     if (keysOn_) renderer_.ReleaseInGameKeys();
-    const std::vector<InGameKey> held = renderer_.TakeInGameKeys(keys);
     keysOn_ = true;
-    ShowMenuChecks();
-    if (!held.empty()) ShowMessage(HeldKeysMessage(*main->table, held), kErrorTitle);
+    return renderer_.TakeInGameKeys(keys);
 }
 
 void FormSession::ShowMenuChecks() {

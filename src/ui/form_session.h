@@ -122,6 +122,9 @@ private:
     void Hear(OutcomeSound sound, std::string_view title, std::string_view text);
     // The check marks of the main window's menu as the switches stand.
     void ShowMenuChecks();
+    // Takes the main window's keys, whatever was taken before; the keys
+    // that another program holds.
+    std::vector<InGameKey> TakeInGameKeys();
     void GuardTick();
 
     FormRenderer& renderer_;

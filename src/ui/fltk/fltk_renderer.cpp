@@ -139,6 +139,7 @@ FltkRenderer::FltkRenderer(std::span<const IconImage> icons, int dpi, std::FILE*
 }
 
 FltkRenderer::~FltkRenderer() {
+    Fl::remove_timeout(KeysQueued, this);
     StopWatchingKeys();
     Fl::event_dispatch(nullptr);
     if (gRenderer == this) gRenderer = nullptr;
@@ -196,8 +197,18 @@ std::vector<InGameKey> FltkRenderer::TakeInGameKeys(std::span<const InGameKey> k
     takenKeys_.assign(keys.begin(), keys.end());
     std::vector<InGameKey> held;
     for (const std::size_t index : grabs_->Grab(grabbed)) held.push_back(keys[index]);
+    AskForKeysSoon();
     return held;
 }
+
+// At the next turn of the loop, and not from here: the session is still
+// taking the keys, or ending an operation.
+void FltkRenderer::AskForKeysSoon() {
+    Fl::remove_timeout(KeysQueued, this);
+    Fl::add_timeout(0.0, KeysQueued, this);
+}
+
+void FltkRenderer::KeysQueued(void* renderer) { KeysArrived(-1, renderer); }
 
 void FltkRenderer::ReleaseInGameKeys() {
     if (grabs_) grabs_->Ungrab();
@@ -205,7 +216,9 @@ void FltkRenderer::ReleaseInGameKeys() {
 }
 
 void FltkRenderer::DropQueuedInGameKeys() {
-    if (grabs_) grabs_->DropPresses();
+    if (!grabs_) return;
+    grabs_->DropPresses();
+    AskForKeysSoon();
 }
 
 void FltkRenderer::KeysArrived(int, void* renderer) {

@@ -63,6 +63,8 @@ private:
     static int Dispatch(int event, Fl_Window* window);
     int Route(int event, Fl_Window* window);
     static void KeysArrived(int descriptor, void* renderer);
+    static void KeysQueued(void* renderer);
+    void AskForKeysSoon();
     void StopWatchingKeys();
     // Whether the event is one of the in-game keys: they act only through
     // the grabs, never as the shortcuts of the menu that shows them.

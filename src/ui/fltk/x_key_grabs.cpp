@@ -173,9 +173,17 @@ void KeyGrabs::Receive() {
     }
 }
 
+// A new mapping's grabs wait for replies, and what comes meanwhile waits in
+// the connection's queue, where the descriptor does not show it: it is taken
+// here too.
 std::vector<std::size_t> KeyGrabs::TakePresses() {
-    Receive();
-    return Presses(true);
+    std::vector<std::size_t> presses;
+    do {
+        Receive();
+        const std::vector<std::size_t> more = Presses(true);
+        presses.insert(presses.end(), more.begin(), more.end());
+    } while (regrabbed_);
+    return presses;
 }
 
 void KeyGrabs::DropPresses() {
@@ -183,8 +191,10 @@ void KeyGrabs::DropPresses() {
     xcb_connection_t* connection = connection_.get();
     const Owned<xcb_get_input_focus_reply_t> sync(
         xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
-    Receive();
-    Presses(false);
+    do {
+        Receive();
+        Presses(false);
+    } while (regrabbed_);
 }
 
 // While a grabbed key is held, the server repeats it: as more presses where
@@ -226,6 +236,7 @@ std::vector<std::size_t> KeyGrabs::Presses(bool report) {
             default: break;
         }
     }
+    regrabbed_ = remapped_;
     if (remapped_) {
         remapped_ = false;
         Regrab();

@@ -61,6 +61,10 @@ public:
     // latest Grab, once per press: the repeats of a held key are none. Reads
     // what has come in without waiting. A new keyboard mapping is followed:
     // the keys are grabbed again by it.
+    //
+    // Grab, DropPresses and a new mapping wait for the server's replies;
+    // what comes meanwhile is kept in the connection's queue, which its
+    // descriptor does not show, so the caller asks here after them too.
     std::vector<std::size_t> TakePresses();
     // Forgets every press that the server has sent so far, waiting the one
     // round trip that makes sure of that.
@@ -95,6 +99,7 @@ private:
     std::unordered_set<xcb_keycode_t> down_;
     std::unordered_map<xcb_keycode_t, xcb_timestamp_t> released_;
     bool remapped_ = false;
+    bool regrabbed_ = false;  // by the latest Presses
 };
 
 }  // namespace quellmark

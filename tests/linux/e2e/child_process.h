@@ -51,14 +51,14 @@ private:
 int RunToEnd(const std::vector<std::string>& arguments, Milliseconds timeout,
              const std::string& outputFile = {});
 
-// Polls `done` every 20 ms until it holds; false once `timeout` has passed.
+// Polls `done` every `every` until it holds; false once `timeout` has passed.
 template <typename Done>
-bool WaitUntil(Done done, Milliseconds timeout) {
+bool WaitUntil(Done done, Milliseconds timeout, Milliseconds every = Milliseconds(20)) {
     const auto end = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         if (done()) return true;
         if (std::chrono::steady_clock::now() >= end) return false;
-        std::this_thread::sleep_for(Milliseconds(20));
+        std::this_thread::sleep_for(every);
     }
 }
 
