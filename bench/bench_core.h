@@ -4,13 +4,19 @@
 // two operations against the very same sequence of bare cycles.
 //
 // A target offers:
-//   PlatformRoutines& Routines();                  what GameAccess runs over
+//   PlatformRoutines& Routines();                  what GameAccess runs over, keeping
+//                                                  nothing from one cycle to the next
 //   void BareRead(address, unsigned char*, size);  one find, pid, open, read, close
 //   void BareWrite(address, const unsigned char*, size);   the same with a write
 //   GameVersion Version() const;
 //   BenchPlaces Places();                          where the timed values lie
 //   void SetSectorCount(std::int32_t);             untimed: n of the running level
 //   void Settle();                                 untimed: between timed blocks
+// and, when its platform can keep something between cycles (a process handle,
+// a window mirror), the same platform with that switched on beside it:
+//   PlatformRoutines& KeptRoutines();
+// Then every primitive and operation is also timed over KeptRoutines, in the
+// same run and in turns with the other sides, and set against Routines.
 // The bare cycles must be defined out of line, as Quellmark's primitives are,
 // so that neither side gains from inlining.
 #pragma once
@@ -18,8 +24,10 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <concepts>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +37,11 @@
 #include "ops/operations.h"
 
 namespace quellmark::bench {
+
+template <typename Target>
+concept KeepsBetweenCycles = requires(Target& target) {
+    { target.KeptRoutines() } -> std::convertible_to<PlatformRoutines&>;
+};
 
 struct BenchOptions {
     int repetitions = 7;           // of every primitive's block
@@ -62,6 +75,11 @@ struct PrimitiveFigures {
     double ratio;            // median of the repetitions' Quellmark / bare
     double ratioLow;
     double ratioHigh;
+    // Over KeptRoutines, for a target that has them; 0 otherwise.
+    double keptMicros = 0;   // per transfer, median
+    double keptRatio = 0;    // median of the repetitions' kept / Quellmark
+    double keptRatioLow = 0;
+    double keptRatioHigh = 0;
 };
 
 struct OperationFigures {
@@ -74,6 +92,11 @@ struct OperationFigures {
     double ratio;             // median of the repetitions' operation / bare
     double ratioLow;
     double ratioHigh;
+    // Over KeptRoutines, for a target that has them; 0 otherwise.
+    double keptMillis = 0;    // median
+    double keptRatio = 0;     // median of the repetitions' kept / operation
+    double keptRatioLow = 0;
+    double keptRatioHigh = 0;
 };
 
 struct BenchFigures {
@@ -344,10 +367,26 @@ inline Spread SpreadOf(const std::vector<double>& values) {
     return {Median(values), *low, *high};
 }
 
+// Runs `sides` in turn, the first to go changing from one call to the next,
+// so that a trend in the machine's speed favours none of them.
+template <typename Run>
+void InTurns(int turn, std::size_t sides, Run&& run) {
+    for (std::size_t i = 0; i < sides; ++i) run((static_cast<std::size_t>(turn) + i) % sides);
+}
+
+// The game access of each side that runs over the platform: Routines, and
+// KeptRoutines when the target has them.
+struct GameSides {
+    GameAccess& game;
+    GameAccess* kept;
+};
+
 template <typename Target>
-void MeasurePrimitives(Target& target, GameAccess& game, const BenchOptions& options,
+void MeasurePrimitives(Target& target, const GameSides& games, const BenchOptions& options,
                        BenchFigures& figures) {
     const BenchPlaces places = target.Places();
+    GameAccess& game = games.game;
+    const std::size_t sides = games.kept ? 3 : 2;
     for (const PrimitiveCase<Target>& primitive : PrimitiveCases<Target>()) {
         const int callsPerRun = std::max(1, options.transfersPerRun / primitive.transfersPerCall);
         const int runs = std::max(1, options.transfersPerBlock /
@@ -357,40 +396,57 @@ void MeasurePrimitives(Target& target, GameAccess& game, const BenchOptions& opt
         // Untimed, so that the first timed run finds everything warm.
         primitive.bare(target, places, 1);
         primitive.quellmark(game, places, 1);
+        if (games.kept) primitive.quellmark(*games.kept, places, 1);
 
-        std::vector<double> bare, quellmark, own, ratios;
+        std::vector<double> bare, quellmark, own, ratios, kept, keptRatios;
         for (int repetition = 0; repetition < options.repetitions; ++repetition) {
             const std::uint64_t before = game.Counts().reached;
-            double bareMicros = 0;
-            double quellmarkMicros = 0;
+            const std::uint64_t keptBefore = games.kept ? games.kept->Counts().reached : 0;
+            double micros[3] = {0, 0, 0};  // bare, Quellmark, kept
             target.Settle();
             for (int run = 0; run < runs; ++run) {
-                // Alternate which side goes first, so a trend in speed favours neither.
-                for (int side = 0; side < 2; ++side) {
-                    if ((side == 0) == (run % 2 == 0)) {
-                        bareMicros += MicrosOf([&] { primitive.bare(target, places, callsPerRun); });
-                    } else {
-                        quellmarkMicros +=
-                            MicrosOf([&] { primitive.quellmark(game, places, callsPerRun); });
-                    }
-                }
+                InTurns(run, sides, [&](std::size_t side) {
+                    micros[side] += MicrosOf([&] {
+                        if (side == 0) {
+                            primitive.bare(target, places, callsPerRun);
+                        } else {
+                            primitive.quellmark(side == 1 ? game : *games.kept, places,
+                                                callsPerRun);
+                        }
+                    });
+                });
             }
-            const std::uint64_t reached = game.Counts().reached - before;
-            if (reached != static_cast<std::uint64_t>(transfers)) {
-                figures.failures.push_back(std::string(primitive.name) + ": " +
+            const auto expected = static_cast<std::uint64_t>(transfers);
+            auto check = [&](const char* side, std::uint64_t reached) {
+                if (reached == expected) return;
+                figures.failures.push_back(std::string(primitive.name) + side + ": " +
                                            std::to_string(reached) + " of " +
-                                           std::to_string(static_cast<std::uint64_t>(transfers)) +
+                                           std::to_string(expected) +
                                            " transfers reached the game");
+            };
+            check("", game.Counts().reached - before);
+            bare.push_back(micros[0] / transfers);
+            quellmark.push_back(micros[1] / transfers);
+            own.push_back((micros[1] - micros[0]) / transfers);
+            ratios.push_back(micros[1] / micros[0]);
+            if (games.kept) {
+                check(", kept", games.kept->Counts().reached - keptBefore);
+                kept.push_back(micros[2] / transfers);
+                keptRatios.push_back(micros[2] / micros[1]);
             }
-            bare.push_back(bareMicros / transfers);
-            quellmark.push_back(quellmarkMicros / transfers);
-            own.push_back((quellmarkMicros - bareMicros) / transfers);
-            ratios.push_back(quellmarkMicros / bareMicros);
         }
         const Spread ratio = SpreadOf(ratios);
-        figures.primitives.push_back({primitive.name, primitive.transfersPerCall, Median(bare),
-                                      Median(quellmark), Median(own), ratio.median, ratio.low,
-                                      ratio.high});
+        PrimitiveFigures row{primitive.name, primitive.transfersPerCall, Median(bare),
+                             Median(quellmark), Median(own), ratio.median, ratio.low,
+                             ratio.high};
+        if (games.kept) {
+            const Spread keptRatio = SpreadOf(keptRatios);
+            row.keptMicros = Median(kept);
+            row.keptRatio = keptRatio.median;
+            row.keptRatioLow = keptRatio.low;
+            row.keptRatioHigh = keptRatio.high;
+        }
+        figures.primitives.push_back(row);
     }
 }
 
@@ -398,32 +454,53 @@ struct OperationSamples {
     std::vector<double> millis;
     std::vector<double> bareMillis;
     std::vector<double> ratios;
+    std::vector<double> keptMillis;
+    std::vector<double> keptRatios;
     std::uint64_t transfers = 0;
 };
 
 inline OperationFigures FiguresOf(const char* name, std::int32_t sectors, std::uint64_t expected,
                                   const OperationSamples& samples) {
     const Spread ratio = SpreadOf(samples.ratios);
-    return {name,
-            sectors,
-            samples.transfers,
-            expected,
-            Median(samples.millis),
-            Median(samples.bareMillis),
-            ratio.median,
-            ratio.low,
-            ratio.high};
+    OperationFigures row{name,
+                         sectors,
+                         samples.transfers,
+                         expected,
+                         Median(samples.millis),
+                         Median(samples.bareMillis),
+                         ratio.median,
+                         ratio.low,
+                         ratio.high};
+    if (!samples.keptMillis.empty()) {
+        const Spread kept = SpreadOf(samples.keptRatios);
+        row.keptMillis = Median(samples.keptMillis);
+        row.keptRatio = kept.median;
+        row.keptRatioLow = kept.low;
+        row.keptRatioHigh = kept.high;
+    }
+    return row;
 }
 
+// One side's operations: the game access, and the facade with its snapshot.
+struct OperationSide {
+    OperationSide(GameAccess& access, SnapshotFiles& files) : game(access), ops(game, view, files) {}
+
+    GameAccess& game;
+    SilentView view;
+    Operations ops;
+};
+
 template <typename Target>
-void MeasureOperations(Target& target, GameAccess& game, const BenchOptions& options,
+void MeasureOperations(Target& target, const GameSides& games, const BenchOptions& options,
                        BenchFigures& figures) {
     const std::int32_t largest =
         *std::max_element(options.sectorCounts.begin(), options.sectorCounts.end());
     BareLevelReplay<Target> replay(target, largest);
-    SilentView view;
     NoSnapshotFiles files;
-    Operations operations(game, view, files);
+    OperationSide quellmark(games.game, files);
+    std::optional<OperationSide> kept;
+    if (games.kept) kept.emplace(*games.kept, files);
+    const std::size_t sides = kept ? 3 : 2;
 
     for (const std::int32_t n : options.sectorCounts) {
         target.SetSectorCount(n);
@@ -432,71 +509,81 @@ void MeasureOperations(Target& target, GameAccess& game, const BenchOptions& opt
         auto fail = [&](const std::string& what) {
             figures.failures.push_back(what + " at n = " + std::to_string(n));
         };
+        // One take or restore of a side; its time, having checked its outcome.
+        auto timeTake = [&](OperationSide& side, const char* name) {
+            const TransferCounts before = side.game.Counts();
+            const std::size_t messages = side.view.MessageCount();
+            target.Settle();
+            const double micros = MicrosOf([&] { side.ops.TakeSnapshot(); });
+            take.transfers = side.game.Counts().Total() - before.Total();
+            if (take.transfers != TakeSnapshotTransfers(sectors)) {
+                fail(std::string(name) + "'s transfers are not 6n + 24 + 2 per check");
+            }
+            if (side.game.Counts().Unreached() != before.Unreached() ||
+                side.view.MessageCount() != messages) {
+                fail(std::string(name) + " did not reach every value");
+            }
+            return micros;
+        };
+        auto timeRestore = [&](OperationSide& side, const char* name) {
+            const TransferCounts before = side.game.Counts();
+            target.Settle();
+            const double micros = MicrosOf([&] { side.ops.RestoreLevel(); });
+            restore.transfers = side.game.Counts().Total() - before.Total();
+            if (restore.transfers != RestoreLevelTransfers(sectors)) {
+                fail(std::string(name) + "'s transfers are not 6n + 25 + 2 per check");
+            }
+            if (side.game.Counts().Unreached() != before.Unreached() ||
+                side.view.LastPrompt() != "Level Has Been Restored!") {
+                fail(std::string(name) + " said \"" + side.view.LastPrompt() + "\"");
+            }
+            return micros;
+        };
 
         for (int repetition = 0; repetition < options.operationRepetitions; ++repetition) {
-            double takeMicros = 0, bareTakeMicros = 0, restoreMicros = 0, bareRestoreMicros = 0;
-            const bool bareFirst = repetition % 2 == 0;
-            auto timeTake = [&] {
-                const TransferCounts before = game.Counts();
-                const std::size_t messages = view.MessageCount();
-                target.Settle();
-                takeMicros = MicrosOf([&] { operations.TakeSnapshot(); });
-                take.transfers = game.Counts().Total() - before.Total();
-                if (game.Counts().Unreached() != before.Unreached() ||
-                    view.MessageCount() != messages) {
-                    fail("TakeSnapshot did not reach every value");
+            double takeMicros[3] = {0, 0, 0};  // bare, Quellmark, kept
+            double restoreMicros[3] = {0, 0, 0};
+            InTurns(repetition, sides, [&](std::size_t side) {
+                if (side == 0) {
+                    target.Settle();
+                    takeMicros[0] = MicrosOf([&] { replay.Take(); });
+                } else if (side == 1) {
+                    takeMicros[1] = timeTake(quellmark, "TakeSnapshot");
+                } else {
+                    takeMicros[2] = timeTake(*kept, "TakeSnapshot, kept");
+                }
+            });
+            InTurns(repetition, sides, [&](std::size_t side) {
+                if (side == 0) {
+                    target.Settle();
+                    restoreMicros[0] = MicrosOf([&] { replay.Restore(); });
+                } else if (side == 1) {
+                    restoreMicros[1] = timeRestore(quellmark, "RestoreLevel");
+                } else {
+                    restoreMicros[2] = timeRestore(*kept, "RestoreLevel, kept");
+                }
+            });
+            auto sample = [](OperationSamples& samples, const double* micros, bool withKept) {
+                samples.bareMillis.push_back(micros[0] / 1000);
+                samples.millis.push_back(micros[1] / 1000);
+                samples.ratios.push_back(micros[1] / micros[0]);
+                if (withKept) {
+                    samples.keptMillis.push_back(micros[2] / 1000);
+                    samples.keptRatios.push_back(micros[2] / micros[1]);
                 }
             };
-            auto timeRestore = [&] {
-                const TransferCounts before = game.Counts();
-                target.Settle();
-                restoreMicros = MicrosOf([&] { operations.RestoreLevel(); });
-                restore.transfers = game.Counts().Total() - before.Total();
-                if (game.Counts().Unreached() != before.Unreached() ||
-                    view.LastPrompt() != "Level Has Been Restored!") {
-                    fail("RestoreLevel said \"" + view.LastPrompt() + "\"");
-                }
-            };
-            auto timeBareTake = [&] {
-                target.Settle();
-                bareTakeMicros = MicrosOf([&] { replay.Take(); });
-            };
-            auto timeBareRestore = [&] {
-                target.Settle();
-                bareRestoreMicros = MicrosOf([&] { replay.Restore(); });
-            };
-            if (bareFirst) {
-                timeBareTake();
-                timeTake();
-                timeBareRestore();
-                timeRestore();
-            } else {
-                timeTake();
-                timeBareTake();
-                timeRestore();
-                timeBareRestore();
-            }
-            take.millis.push_back(takeMicros / 1000);
-            take.bareMillis.push_back(bareTakeMicros / 1000);
-            take.ratios.push_back(takeMicros / bareTakeMicros);
-            restore.millis.push_back(restoreMicros / 1000);
-            restore.bareMillis.push_back(bareRestoreMicros / 1000);
-            restore.ratios.push_back(restoreMicros / bareRestoreMicros);
+            sample(take, takeMicros, kept.has_value());
+            sample(restore, restoreMicros, kept.has_value());
         }
         if (replay.TakenSectors() != n ||
-            replay.Name() != operations.Snapshot().LevelName[0]) {
-            fail("the bare cycles did not see the level that Quellmark saw");
+            replay.Name() != quellmark.ops.Snapshot().LevelName[0] ||
+            (kept && kept->ops.Snapshot() != quellmark.ops.Snapshot())) {
+            fail("the sides did not see the same level");
         }
-        const std::uint64_t takeTransfers = TakeSnapshotTransfers(sectors);
-        const std::uint64_t restoreTransfers = RestoreLevelTransfers(sectors);
-        figures.operations.push_back(FiguresOf("TakeSnapshot", n, takeTransfers, take));
-        figures.operations.push_back(FiguresOf("RestoreLevel", n, restoreTransfers, restore));
-        if (take.transfers != takeTransfers) {
-            fail("TakeSnapshot's transfers are not 6n + 24 + 2 per check");
-        }
-        if (restore.transfers != restoreTransfers) {
-            fail("RestoreLevel's transfers are not 6n + 25 + 2 per check");
-        }
+        figures.operations.push_back(
+            FiguresOf("TakeSnapshot", n, TakeSnapshotTransfers(sectors), take));
+        figures.operations.push_back(
+            FiguresOf("RestoreLevel", n, RestoreLevelTransfers(sectors), restore));
     }
 }
 
@@ -504,12 +591,21 @@ void MeasureOperations(Target& target, GameAccess& game, const BenchOptions& opt
 
 template <typename Target>
 BenchFigures RunBench(Target& target, const BenchOptions& options) {
-    GameAccess game(target.Routines());
     const GameVersion version = target.Version();
-    game.SelectGameVersion(version == GameVersion::JkV100, version == GameVersion::JkV101);
+    auto select = [version](GameAccess& game) {
+        game.SelectGameVersion(version == GameVersion::JkV100, version == GameVersion::JkV101);
+    };
+    GameAccess game(target.Routines());
+    select(game);
+    std::optional<GameAccess> kept;
+    if constexpr (KeepsBetweenCycles<Target>) {
+        kept.emplace(target.KeptRoutines());
+        select(*kept);
+    }
+    const detail::GameSides games{game, kept ? &*kept : nullptr};
     BenchFigures figures;
-    detail::MeasurePrimitives(target, game, options, figures);
-    if (!options.sectorCounts.empty()) detail::MeasureOperations(target, game, options, figures);
+    detail::MeasurePrimitives(target, games, options, figures);
+    if (!options.sectorCounts.empty()) detail::MeasureOperations(target, games, options, figures);
     return figures;
 }
 

@@ -48,19 +48,21 @@ struct Fit {
     double largestDeviation;  // relative, over the rows with sectors
 };
 
-Fit FitLine(const std::vector<const OperationFigures*>& rows, double scale) {
+Fit FitLine(const std::vector<const OperationFigures*>& rows, double scale,
+            double OperationFigures::*millis) {
     double sxx = 0, sxy = 0;
     for (const OperationFigures* row : rows) {
         const auto x = static_cast<double>(row->transfers);
         sxx += x * x;
-        sxy += x * row->millis * scale;
+        sxy += x * (row->*millis) * scale;
     }
     if (sxx == 0) return {0, 0};
     const double slope = sxy / sxx;
     double deviation = 0;
     for (const OperationFigures* row : rows) {
         if (row->sectors == 0 || row->transfers == 0) continue;
-        const double perTransfer = row->millis * scale / static_cast<double>(row->transfers);
+        const double perTransfer =
+            (row->*millis) * scale / static_cast<double>(row->transfers);
         deviation = std::max(deviation, std::fabs(perTransfer - slope) / slope);
     }
     return {slope, deviation};
@@ -82,26 +84,49 @@ void PrintFigures(std::FILE* out, const ReportHeading& heading, const BenchOptio
     const TimeUnit unit = UnitFor(figures);
     std::fprintf(out, "\n== %s\n", heading.title.c_str());
     std::fprintf(out, "bare cycle: %s\n", heading.bare.c_str());
+    const bool withKept = std::any_of(figures.primitives.begin(), figures.primitives.end(),
+                                      [](const PrimitiveFigures& p) { return p.keptMicros > 0; });
+    if (withKept) {
+        std::fprintf(out,
+                     "Quellmark keeps nothing between cycles; kept = Quellmark with %s, in the "
+                     "same run and in turns;\nsaved = Quellmark less kept; kept/not = kept / "
+                     "Quellmark\n",
+                     heading.kept.c_str());
+    }
     std::fprintf(out,
-                 "primitives: medians of %d repetitions of %d transfers each, bare and Quellmark "
-                 "alternating every %d;\noperations: medians of %d repetitions, each beside the "
+                 "primitives: medians of %d repetitions of %d transfers each, the sides taking "
+                 "turns every %d;\noperations: medians of %d repetitions, each beside the "
                  "same transfers as bare cycles;\nown = Quellmark less bare; range = the lowest "
                  "and highest repetition's ratio\n\n",
                  options.repetitions, options.transfersPerBlock, options.transfersPerRun,
                  options.operationRepetitions);
 
-    std::fprintf(out, "%-22s %9s %12s %15s %12s %7s  %s\n", "primitive", "transfers",
-                 (std::string("bare ") + unit.name + "/tr").c_str(),
-                 (std::string("Quellmark ") + unit.name + "/tr").c_str(),
-                 (std::string("own ") + unit.name + "/tr").c_str(), "ratio", "range");
+    const std::string per = std::string(unit.name) + "/tr";
+    // The range column is padded only when the kept columns follow it.
+    const char* const rangeColumn = withKept ? "  %-11s" : "  %s";
+    std::fprintf(out, "%-22s %9s %12s %15s %12s %7s", "primitive", "transfers",
+                 ("bare " + per).c_str(), ("Quellmark " + per).c_str(), ("own " + per).c_str(),
+                 "ratio");
+    std::fprintf(out, rangeColumn, "range");
+    if (withKept) {
+        std::fprintf(out, " %12s %13s %8s  %s", ("kept " + per).c_str(), ("saved " + per).c_str(),
+                     "kept/not", "range");
+    }
+    std::fprintf(out, "\n");
     double largestRatio = 0;
     std::string largestName;
     for (const PrimitiveFigures& p : figures.primitives) {
-        std::fprintf(out, "%-22s %9d %12s %15s %12s %7.3f  %s\n", p.name.c_str(),
-                     p.transfersPerCall, Number(p.bareMicros * unit.perMicro).c_str(),
+        std::fprintf(out, "%-22s %9d %12s %15s %12s %7.3f", p.name.c_str(), p.transfersPerCall,
+                     Number(p.bareMicros * unit.perMicro).c_str(),
                      Number(p.quellmarkMicros * unit.perMicro).c_str(),
-                     Signed(p.ownMicros * unit.perMicro).c_str(), p.ratio,
-                     Range(p.ratioLow, p.ratioHigh).c_str());
+                     Signed(p.ownMicros * unit.perMicro).c_str(), p.ratio);
+        std::fprintf(out, rangeColumn, Range(p.ratioLow, p.ratioHigh).c_str());
+        if (withKept) {
+            std::fprintf(out, " %12s %13s %8.3f  %s", Number(p.keptMicros * unit.perMicro).c_str(),
+                         Signed((p.quellmarkMicros - p.keptMicros) * unit.perMicro).c_str(),
+                         p.keptRatio, Range(p.keptRatioLow, p.keptRatioHigh).c_str());
+        }
+        std::fprintf(out, "\n");
         if (p.ratio > largestRatio) {
             largestRatio = p.ratio;
             largestName = p.name;
@@ -115,17 +140,33 @@ void PrintFigures(std::FILE* out, const ReportHeading& heading, const BenchOptio
     }
 
     if (!figures.operations.empty()) {
-        std::fprintf(out, "\n%-13s %6s %9s %9s %11s %8s %11s %7s  %s\n", "operation", "n",
-                     "transfers", "expected", "ms", (std::string(unit.name) + "/tr").c_str(),
-                     "bare ms", "ratio", "range");
+        std::fprintf(out, "\n%-13s %6s %9s %9s %11s %8s %11s %7s", "operation", "n",
+                     "transfers", "expected", "ms", per.c_str(), "bare ms", "ratio");
+        std::fprintf(out, rangeColumn, "range");
+        if (withKept) {
+            std::fprintf(out, " %11s %9s %8s  %s", "kept ms", ("kept " + std::string(unit.name) +
+                                                                "/tr").c_str(),
+                         "kept/not", "range");
+        }
+        std::fprintf(out, "\n");
         for (const OperationFigures& o : figures.operations) {
             const double perTransfer =
                 o.transfers == 0 ? 0 : o.millis * 1000 * unit.perMicro / static_cast<double>(o.transfers);
-            std::fprintf(out, "%-13s %6d %9llu %9llu %11s %8s %11s %7.3f  %s\n", o.name.c_str(),
+            std::fprintf(out, "%-13s %6d %9llu %9llu %11s %8s %11s %7.3f", o.name.c_str(),
                          static_cast<int>(o.sectors), static_cast<unsigned long long>(o.transfers),
                          static_cast<unsigned long long>(o.expected), Number(o.millis).c_str(),
-                         Number(perTransfer).c_str(), Number(o.bareMillis).c_str(), o.ratio,
-                         Range(o.ratioLow, o.ratioHigh).c_str());
+                         Number(perTransfer).c_str(), Number(o.bareMillis).c_str(), o.ratio);
+            std::fprintf(out, rangeColumn, Range(o.ratioLow, o.ratioHigh).c_str());
+            if (withKept) {
+                const double keptPerTransfer =
+                    o.transfers == 0 ? 0
+                                     : o.keptMillis * 1000 * unit.perMicro /
+                                           static_cast<double>(o.transfers);
+                std::fprintf(out, " %11s %9s %8.3f  %s", Number(o.keptMillis).c_str(),
+                             Number(keptPerTransfer).c_str(), o.keptRatio,
+                             Range(o.keptRatioLow, o.keptRatioHigh).c_str());
+            }
+            std::fprintf(out, "\n");
         }
         for (const char* name : {"TakeSnapshot", "RestoreLevel"}) {
             std::vector<const OperationFigures*> rows;
@@ -133,10 +174,18 @@ void PrintFigures(std::FILE* out, const ReportHeading& heading, const BenchOptio
                 if (o.name == name) rows.push_back(&o);
             }
             if (rows.size() < 2) continue;
-            const Fit fit = FitLine(rows, 1000 * unit.perMicro);
+            const Fit fit = FitLine(rows, 1000 * unit.perMicro, &OperationFigures::millis);
             std::fprintf(out, "%s: %s %s per transfer fitted over n; every n > 0 within %.1f%%\n",
                          name, Number(fit.perTransfer).c_str(), unit.name,
                          100 * fit.largestDeviation);
+            if (withKept) {
+                const Fit kept = FitLine(rows, 1000 * unit.perMicro, &OperationFigures::keptMillis);
+                std::fprintf(out,
+                             "%s, kept: %s %s per transfer fitted over n; every n > 0 within "
+                             "%.1f%%\n",
+                             name, Number(kept.perTransfer).c_str(), unit.name,
+                             100 * kept.largestDeviation);
+            }
         }
     }
 

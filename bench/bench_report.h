@@ -17,6 +17,9 @@ struct ReportHeading {
     // Over the real platform the ratios are held to kRatioLimit; over a fake
     // they only show how small the core's own share is.
     bool realPlatform = false;
+    // What the platform keeps between cycles on the "kept" side, for a target
+    // that has one; Quellmark's side then keeps nothing.
+    std::string kept = {};
 };
 
 void PrintFigures(std::FILE* out, const ReportHeading& heading, const BenchOptions& options,

@@ -81,7 +81,9 @@ int main(int argc, char** argv) {
                       "FindWindowExA(0, 0, NULL, \"" + caption +
                           "\"), GetWindowThreadProcessId, OpenProcess(0x001F0FFF), "
                           "Read/WriteProcessMemory, CloseHandle, called directly",
-                      true},
+                      true,
+                      "the process handle kept while the search finds the same window and "
+                      "process (Win32Platform::KeepProcessHandle)"},
                      options, figures);
         game.Quit();
         return figures.failures.empty() ? 0 : 1;

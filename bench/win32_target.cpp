@@ -24,7 +24,9 @@ LPVOID At(std::uint32_t address) {
 }  // namespace
 
 Win32Target::Win32Target(const driver::GameSim& game)
-    : game_(game), caption_(game.Version().windowTitle) {}
+    : game_(game), caption_(game.Version().windowTitle) {
+    platform_.KeepProcessHandle(false);
+}
 
 void Win32Target::BareRead(std::uint32_t address, unsigned char* buffer, std::size_t size) {
     const driver::UniqueHandle process = OpenGame(caption_);

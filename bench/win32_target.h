@@ -1,6 +1,8 @@
 // The benchmark's target under Windows (or Wine): Quellmark's primitives over
-// Win32Platform, and the bare cycle as direct calls of the five routines,
-// both against a running game simulator.
+// Win32Platform, once keeping nothing between cycles (as every cycle was
+// before the process handle was kept) and once keeping the process handle,
+// and the bare cycle as direct calls of the five routines, all against a
+// running game simulator.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +20,7 @@ public:
     explicit Win32Target(const driver::GameSim& game);
 
     PlatformRoutines& Routines() { return platform_; }
+    PlatformRoutines& KeptRoutines() { return keptPlatform_; }
     void BareRead(std::uint32_t address, unsigned char* buffer, std::size_t size);
     void BareWrite(std::uint32_t address, const unsigned char* buffer, std::size_t size);
     GameVersion Version() const { return game_.Version().version; }
@@ -29,7 +32,8 @@ public:
 private:
     const driver::GameSim& game_;
     std::string caption_;  // the caption in the 8-bit code page, ready for FindWindowExA
-    Win32Platform platform_;
+    Win32Platform platform_;       // the process handle not kept
+    Win32Platform keptPlatform_;  // kept, as quellmark.exe runs it
 };
 
 }  // namespace quellmark::bench

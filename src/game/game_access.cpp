@@ -46,26 +46,48 @@ void GameAccess::SelectGameVersion(bool jk100Selected, bool jk101Selected) {
     }
 }
 
+bool GameAccess::MayOpen(WindowId window, std::uint32_t processId) {
+    if (openScopes_ == 0) return true;
+    if (!held_.taken) {
+        held_ = {true, window, processId, false};
+        return true;
+    }
+    // Without a process nothing is opened: the game has gone, which the
+    // outcome says without this.
+    if (processId == 0 || (window == held_.window && processId == held_.processId)) return true;
+    held_.lost = true;
+    return false;
+}
+
 TransferOutcome GameAccess::Transfer(Direction direction, std::uint32_t address,
                                      unsigned char* buffer, std::size_t size) {
     // Stopping at the first failed step gives the same outcome as running the
     // remaining steps with a 0 window, id or handle, and spares the platform
     // calls that could not succeed.
     TransferOutcome outcome = TransferOutcome::GameNotFound;
-    const WindowId window = platform_.FindGameWindow(activeProfile_.windowTitle);
-    const std::uint32_t processId = window != 0 ? platform_.ProcessIdOfWindow(window) : 0;
-    const ProcessHandle process = processId != 0 ? platform_.OpenGameProcess(processId) : 0;
-    if (process != 0) {
-        const bool moved = direction == Direction::Read
-                               ? platform_.ReadMemory(process, address, buffer, size)
-                               : platform_.WriteMemory(process, address, buffer, size);
-        platform_.CloseProcess(process);
-        outcome = moved ? TransferOutcome::Reached : TransferOutcome::Failed;
-    } else if (processId != 0) {
-        // An elevated game or another user's: the user must hear why, not
-        // that the game is missing.
-        outcome = TransferOutcome::ProcessNotOpened;
-        openFailure_ = platform_.OpenFailureReason();
+    if (held_.lost) {
+        // The operation lost its game at an earlier transfer; none of its
+        // transfers goes anywhere after that.
+        outcome = TransferOutcome::OtherGame;
+    } else {
+        const WindowId window = platform_.FindGameWindow(activeProfile_.windowTitle);
+        const std::uint32_t processId = window != 0 ? platform_.ProcessIdOfWindow(window) : 0;
+        if (!MayOpen(window, processId)) {
+            outcome = TransferOutcome::OtherGame;
+        } else if (const ProcessHandle process =
+                       processId != 0 ? platform_.OpenGameProcess(processId) : 0;
+                   process != 0) {
+            const bool moved = direction == Direction::Read
+                                   ? platform_.ReadMemory(process, address, buffer, size)
+                                   : platform_.WriteMemory(process, address, buffer, size);
+            platform_.CloseProcess(process);
+            outcome = moved ? TransferOutcome::Reached : TransferOutcome::Failed;
+        } else if (processId != 0) {
+            // An elevated game or another user's: the user must hear why, not
+            // that the game is missing.
+            outcome = TransferOutcome::ProcessNotOpened;
+            openFailure_ = platform_.OpenFailureReason();
+        }
     }
     if (direction == Direction::Read && outcome != TransferOutcome::Reached) {
         std::fill(buffer, buffer + size, 0);
@@ -75,6 +97,7 @@ TransferOutcome GameAccess::Transfer(Direction direction, std::uint32_t address,
         case TransferOutcome::GameNotFound: ++counts_.gameNotFound; break;
         case TransferOutcome::ProcessNotOpened: ++counts_.processNotOpened; break;
         case TransferOutcome::Failed: ++counts_.failed; break;
+        case TransferOutcome::OtherGame: ++counts_.otherGame; break;
     }
     return outcome;
 }

@@ -1,7 +1,18 @@
 // Every read and write of the running game's memory. Each value primitive is
 // one complete cycle: find the game's window by the active profile's caption,
-// open its process, move the value, close the handle. Nothing is cached, so the
-// game may quit or restart between any two calls.
+// open its process, move the value, close the handle.
+//
+// GameAccess keeps nothing from one cycle to the next. Below it, the Windows
+// routines keep the game's process handle open while the search finds the
+// same window and the same process, and close it when either differs, the
+// caption asked for changes, or a transfer through it fails
+// (platform/win32/kept_process_handle.h); the Linux routines keep nothing.
+// Every cycle still searches by the caption of the profile active at that
+// moment and moves the value at an address of that profile, so the game may
+// be started, quit or restarted at any time, and a change of version takes
+// effect at the next transfer.
+//
+// Within an operation the transfers are held to one game: see OneGameScope.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +29,7 @@ enum class TransferOutcome {
     GameNotFound,      // no window bears the caption
     ProcessNotOpened,  // the window was found, but its process refused to be opened
     Failed,            // the process was open but the address could not be read or written
+    OtherGame,         // refused: not the window or process that the operation started on
 };
 
 // Running totals of transfer outcomes. The primitives never report failure to
@@ -29,17 +41,22 @@ struct TransferCounts {
     std::uint64_t gameNotFound = 0;
     std::uint64_t processNotOpened = 0;
     std::uint64_t failed = 0;
+    std::uint64_t otherGame = 0;
 
     std::uint64_t Total() const { return reached + Unreached(); }
-    std::uint64_t Unreached() const { return gameNotFound + processNotOpened + failed; }
+    std::uint64_t Unreached() const {
+        return gameNotFound + processNotOpened + failed + otherGame;
+    }
     // The outcomes counted in `later` and not yet in `earlier`.
     friend TransferCounts operator-(const TransferCounts& later, const TransferCounts& earlier) {
         return {later.reached - earlier.reached, later.gameNotFound - earlier.gameNotFound,
-                later.processNotOpened - earlier.processNotOpened, later.failed - earlier.failed};
+                later.processNotOpened - earlier.processNotOpened, later.failed - earlier.failed,
+                later.otherGame - earlier.otherGame};
     }
     friend TransferCounts operator+(const TransferCounts& a, const TransferCounts& b) {
         return {a.reached + b.reached, a.gameNotFound + b.gameNotFound,
-                a.processNotOpened + b.processNotOpened, a.failed + b.failed};
+                a.processNotOpened + b.processNotOpened, a.failed + b.failed,
+                a.otherGame + b.otherGame};
     }
 };
 
@@ -84,15 +101,56 @@ public:
     const std::string& OpenFailure() const { return openFailure_; }
 
 private:
+    friend class OneGameScope;
     enum class Direction { Read, Write };
+    // The game that the transfers of an open OneGameScope are held to.
+    struct HeldGame {
+        bool taken = false;  // by the scope's first transfer
+        WindowId window = 0;
+        std::uint32_t processId = 0;
+        bool lost = false;  // a transfer found another window or process
+    };
+
     // One full cycle; on any failure a read's buffer is left all zero.
     TransferOutcome Transfer(Direction direction, std::uint32_t address, unsigned char* buffer,
                              std::size_t size);
+    // Whether a transfer that found `window` and its `processId` may open it.
+    bool MayOpen(WindowId window, std::uint32_t processId);
 
     PlatformRoutines& platform_;
     GameProfile activeProfile_ = kJkV100Profile;
     TransferCounts counts_;
     std::string openFailure_;
+    int openScopes_ = 0;
+    HeldGame held_;
+};
+
+// Holds the transfers made while it lives to one game: the window and the
+// process that the first of them found (none, if it found none). A transfer
+// that then finds another window or process with the game's caption (a second
+// window raised above the first, the game restarted, its window made anew)
+// opens nothing and moves nothing, counted as TransferOutcome::OtherGame, and
+// so does every later transfer in the scope: the operation has lost the game
+// it started on and stops, as its caller learns from the counts. A transfer
+// that finds no window, or a window without a process, is counted as before
+// (the game gone) and changes nothing held.
+//
+// Each operation opens one for all of its transfers; one opened inside
+// another joins it. Nothing is held between two operations, so the next one
+// reaches whatever game runs by then.
+class OneGameScope {
+public:
+    explicit OneGameScope(GameAccess& game) : game_(game) {
+        if (game_.openScopes_++ == 0) game_.held_ = {};
+    }
+    ~OneGameScope() {
+        if (--game_.openScopes_ == 0) game_.held_ = {};
+    }
+    OneGameScope(const OneGameScope&) = delete;
+    OneGameScope& operator=(const OneGameScope&) = delete;
+
+private:
+    GameAccess& game_;
 };
 
 }  // namespace quellmark

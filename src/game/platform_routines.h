@@ -1,7 +1,9 @@
 // The six platform routines through which every access to the game passes,
 // and the reason of a refused open. The Win32 backend forwards them to
 // FindWindowExA, GetWindowThreadProcessId, OpenProcess, ReadProcessMemory,
-// WriteProcessMemory and CloseHandle; the unit tests use an in-memory fake.
+// WriteProcessMemory and CloseHandle, keeping the process handle from one
+// cycle to the next while the search finds the same game; the unit tests use
+// an in-memory fake.
 #pragma once
 
 #include <cstddef>
@@ -24,7 +26,8 @@ public:
     virtual WindowId FindGameWindow(std::string_view caption) = 0;
     // The id of the process that created `window`; 0 for window 0.
     virtual std::uint32_t ProcessIdOfWindow(WindowId window) = 0;
-    // A handle with full access to the process; 0 on failure.
+    // A handle with full access to the process; 0 on failure. It may be one
+    // that an earlier cycle which found the same window and process used.
     virtual ProcessHandle OpenGameProcess(std::uint32_t processId) = 0;
     // Both return whether all `size` bytes were moved. A failed read may leave
     // `buffer` untouched or partly written; callers do not rely on either.
@@ -32,6 +35,8 @@ public:
                             std::size_t size) = 0;
     virtual bool WriteMemory(ProcessHandle process, std::uint32_t address, const void* buffer,
                              std::size_t size) = 0;
+    // The caller is done with the handle; the platform may keep it open for
+    // the next cycle of the same game.
     virtual void CloseProcess(ProcessHandle process) = 0;
 
     // Why the latest OpenGameProcess that returned 0 failed, in the system's

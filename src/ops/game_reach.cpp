@@ -6,6 +6,9 @@ namespace quellmark {
 
 std::string WhyUnreached(const TransferCounts& missed, const GameAccess& game,
                          const GameProfile& profile, std::string_view what) {
+    // Another copy of the game on top, or the game started anew, partway
+    // through: what was not moved yet went nowhere.
+    if (missed.otherGame != 0) return "the game's window or process changed";
     if (missed.processNotOpened != 0) {
         const std::string& why = game.OpenFailure();
         return "the game's window was found for " + SelectedVersionText(profile) +

@@ -9,9 +9,10 @@
 
 namespace quellmark {
 
-// A clause to follow "because" or a colon, without its full stop: the window
-// found but its process refused, the game not found, or `what` (such as "the
-// running level") out of reach at the game's addresses.
+// A clause to follow "because" or a colon, without its full stop: another
+// window or process than the operation's first, the window found but its
+// process refused, the game not found, or `what` (such as "the running
+// level") out of reach at the game's addresses.
 std::string WhyUnreached(const TransferCounts& missed, const GameAccess& game,
                          const GameProfile& profile, std::string_view what);
 

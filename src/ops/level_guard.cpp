@@ -91,8 +91,10 @@ void LevelGuard::ReportPutBack() {
     lastReport_ = now;
 }
 
+// A look is an operation: its transfers go to the game its first found.
 void LevelGuard::Look() {
     if (!on_) return;
+    const OneGameScope oneGame(game_);
     const GameProfile profile = game_.ActiveProfile();
     const LevelSnapshot& snapshot = held_.snapshot;
     const TransferCounts start = game_.Counts();

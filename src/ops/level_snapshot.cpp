@@ -14,6 +14,9 @@ constexpr std::string_view kNamesDifferMessage =
     "CANNOT RESTORE: Loaded snapshot incorrect for level running!";
 constexpr std::string_view kRestoredMessage = "Level Has Been Restored!";
 constexpr std::string_view kRestoredTitle = "SUCCESS";
+// Another window with the game's caption came first, or the game was started
+// anew, partway through an operation: what it had not yet moved went nowhere.
+constexpr std::string_view kGameChanged = "the game's window or process changed";
 
 // The outcomes of the transfers made since it was made. The primitives report
 // nothing by value, so this is how an operation learns whether it reached the
@@ -56,6 +59,9 @@ std::string CheckLevelAdvice(const GameProfile& profile) {
 // Why transfers that should have described the running level did not.
 std::string UnreachedReason(const TransferCounts& missed, const GameAccess& game,
                             const GameProfile& profile) {
+    if (missed.otherGame != 0) {
+        return std::string(kGameChanged) + " while the running level was being read.";
+    }
     if (missed.processNotOpened != 0) {
         const std::string& why = game.OpenFailure();
         return "the game's window was found for " + SelectedVersionText(profile) +
@@ -68,18 +74,24 @@ std::string UnreachedReason(const TransferCounts& missed, const GameAccess& game
     return "the running level could not be read. " + CheckLevelAdvice(profile);
 }
 
-enum class LevelCheck { Unchanged, Changed, Unreached };
+enum class LevelCheck { Unchanged, Changed, Unreached, GameChanged };
 
 // Whether the level that an operation started on still runs: the level
 // pointer still names its record, and the record still gives its sector
 // count. A pointer that moved is the end of it; its count is not read then.
 LevelCheck CheckLevel(GameAccess& game, const GameProfile& profile, const RunningLevel& level) {
     const TransferWatch watch(game);
+    auto missed = [&watch] {
+        const TransferCounts since = watch.Since();
+        return since.otherGame != 0    ? LevelCheck::GameChanged
+               : since.Unreached() != 0 ? LevelCheck::Unreached
+                                        : LevelCheck::Unchanged;
+    };
     const auto record = static_cast<std::uint32_t>(game.ReadGameLong(profile.levelPointerAddress));
-    if (watch.Since().Unreached() != 0) return LevelCheck::Unreached;
+    if (const LevelCheck check = missed(); check != LevelCheck::Unchanged) return check;
     if (record != level.record) return LevelCheck::Changed;
     const std::int32_t sectorCount = game.ReadGameLong(record + kSectorCountOffset);
-    if (watch.Since().Unreached() != 0) return LevelCheck::Unreached;
+    if (const LevelCheck check = missed(); check != LevelCheck::Unchanged) return check;
     return sectorCount == level.sectorCount ? LevelCheck::Unchanged : LevelCheck::Changed;
 }
 
@@ -92,6 +104,7 @@ bool IntervalCheckDue(std::size_t done, std::size_t count) {
 }  // namespace
 
 std::string ReadRunningLevelName(GameAccess& game) {
+    const OneGameScope oneGame(game);
     const auto record =
         static_cast<std::uint32_t>(game.ReadGameLong(game.ActiveProfile().levelPointerAddress));
     return game.ReadGameAnsiText(record + kLevelNameOffset, kLevelNameCount);
@@ -99,6 +112,7 @@ std::string ReadRunningLevelName(GameAccess& game) {
 
 void TakeSnapshot(GameAccess& game, MainWindowView& view, HeldSnapshot& held,
                   OperationProgress& progress) {
+    const OneGameScope oneGame(game);
     const GameProfile profile = game.ActiveProfile();
     const TransferWatch watch(game);
     const RunningLevel level = ReadRunningLevel(game);
@@ -150,6 +164,13 @@ void TakeSnapshot(GameAccess& game, MainWindowView& view, HeldSnapshot& held,
             if (watch.Since().Unreached() == 0) check = CheckLevel(game, profile, level);
         }
     }
+    if (watch.Since().otherGame != 0) {
+        view.ShowMessage(std::string(kCannotTake) + std::string(kGameChanged) +
+                             " while the level was being read, so nothing was recorded; take it "
+                             "again.",
+                         kErrorTitle);
+        return;
+    }
     if (check == LevelCheck::Changed) {
         view.ShowMessage(std::string(kCannotTake) +
                              "the running level changed while it was being read, so nothing was "
@@ -174,6 +195,7 @@ void TakeSnapshot(GameAccess& game, MainWindowView& view, HeldSnapshot& held,
 
 void RestoreLevel(GameAccess& game, MainWindowView& view, const HeldSnapshot& held,
                   OperationProgress& progress) {
+    const OneGameScope oneGame(game);
     const GameProfile profile = game.ActiveProfile();
     const TransferWatch watch(game);
     // These three reads describe the level running now and take place even
@@ -239,7 +261,10 @@ void RestoreLevel(GameAccess& game, MainWindowView& view, const HeldSnapshot& he
             game.WriteGameByte(sector + kSectorByteOffset, snapshot.SectorBytes[i]);
             values = values + (game.Counts() - before);
             span.Advance();
-            if (values.gameNotFound != 0 || values.processNotOpened != 0) break;
+            if (values.gameNotFound != 0 || values.processNotOpened != 0 ||
+                values.otherGame != 0) {
+                break;
+            }
             if (IntervalCheckDue(i + 1, n) || i + 1 == n) {
                 check = CheckLevel(game, profile, level);
                 if (check != LevelCheck::Unchanged) break;
@@ -248,10 +273,17 @@ void RestoreLevel(GameAccess& game, MainWindowView& view, const HeldSnapshot& he
         if (n == 0) check = CheckLevel(game, profile, level);
     }
     const std::string written = std::to_string(values.reached) + " of " + Counted(6 * n, "value");
+    const std::string_view wereWritten = values.reached == 1 ? " was written" : " were written";
+    if (values.otherGame != 0 || check == LevelCheck::GameChanged) {
+        view.ShowMessage("The game's window or process changed while the level was being "
+                         "restored: " +
+                             written + std::string(wereWritten) + "; restore again.",
+                         kErrorTitle);
+        return;
+    }
     if (check == LevelCheck::Changed) {
         view.ShowMessage("The running level changed while it was being restored: " + written +
-                             (values.reached == 1 ? " was" : " were") +
-                             " written; restore again.",
+                             std::string(wereWritten) + "; restore again.",
                          kErrorTitle);
         return;
     }

@@ -18,6 +18,14 @@
 // that is 26 and 27 for n = 0, 626 and 627 for n = 100, 6032 and 6033 for
 // n = 1000, 196882 and 196883 for n = 32767. The checks cost less than 1 %
 // of the transfers from 30 sectors on, and 0.13 % for the largest levels.
+//
+// A second window with the game's caption raised above the first, or the game
+// started anew, would take the rest of an operation's transfers to another
+// process: the values of one level written into another game, and a restore
+// reported whole. So each operation holds its transfers to the window and
+// process of its first (OneGameScope): the first transfer that finds another
+// moves nothing, and the operation stops and says so, as when the level
+// changes.
 #pragma once
 
 #include <array>
@@ -74,21 +82,22 @@ inline constexpr std::size_t kLevelCheckInterval = 256;
 // Records the running level into `held` and shows its name in both labels.
 // Shows an "ERROR" message, and keeps the held snapshot and the labels, when the
 // game cannot be reached, the level's sector count cannot be recorded, not
-// every value could be read, or the running level changed while it was being
-// read. The sector reads run as one span of `progress`.
+// every value could be read, or the running level or the game's window or
+// process changed while it was being read. The sector reads run as one span of
+// `progress`.
 void TakeSnapshot(GameAccess& game, MainWindowView& view, HeldSnapshot& held,
                   OperationProgress& progress);
 
 // Writes the held snapshot back into the running level once the level's name
 // matches the snapshot's, and reports the outcome. Writes nothing when the
 // running level has more sectors than the snapshot, stops writing as soon as
-// it sees that the running level changed, and reports success only when every
-// write reached the level it started on. The sector writes run as one span of
-// `progress`.
+// it sees that the running level or the game's window or process changed, and
+// reports success only when every write reached the level it started on. The
+// sector writes run as one span of `progress`.
 void RestoreLevel(GameAccess& game, MainWindowView& view, const HeldSnapshot& held,
                   OperationProgress& progress);
 
-// The running level's name, 21 characters as read from the game.
+// The running level's name, 21 characters as read from one game.
 std::string ReadRunningLevelName(GameAccess& game);
 
 }  // namespace quellmark

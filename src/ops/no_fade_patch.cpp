@@ -3,6 +3,8 @@
 namespace quellmark {
 
 void ApplyNoFadePatch(GameAccess& game) {
+    // Half a patch in one process and half in another would protect nobody.
+    const OneGameScope oneGame(game);
     const GameProfile& profile = game.ActiveProfile();
     const NoFadePatch& patch =
         profile.version == GameVersion::Mots ? kMotsNoFadePatchBytes : kJkNoFadePatchBytes;

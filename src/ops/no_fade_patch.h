@@ -23,6 +23,8 @@ inline constexpr NoFadePatch kMotsNoFadePatchBytes = {
 
 // The active version's sequence at its noFadePatchAddress, one byte per
 // transfer in ascending order; nothing is read first and nothing is reported.
+// All 24 go to one game: once a byte's transfer finds another window or
+// process, it and the rest are written nowhere (OneGameScope).
 void ApplyNoFadePatch(GameAccess& game);
 
 }  // namespace quellmark

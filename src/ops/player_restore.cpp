@@ -75,6 +75,7 @@ void WriteLevelSingle(GameAccess& game, float value) {
 }
 
 void RestorePlayer(GameAccess& game) {
+    const OneGameScope oneGame(game);
     for (const SingleStep& step : kSingleSteps) WritePlayerSingle(game, step.slot, step.text);
     WritePlayerSingle(game, kStep23Slot, IsMots(game) ? "195" : "200");
     WriteLevelSingle(game, kStep24LevelValue);

@@ -29,6 +29,8 @@ float ReadPlayerSingle(GameAccess& game, std::int16_t slot);
 void WriteLevelSingle(GameAccess& game, float value);
 
 // The thirty steps, always all of them, in order; 62 transfers, no message.
+// All go to one game: once a transfer finds another window or process, it and
+// the rest move nothing (OneGameScope).
 void RestorePlayer(GameAccess& game);
 
 }  // namespace quellmark

@@ -263,6 +263,92 @@ TEST(GameAccessE2e, ARefusedOpenIsExplainedInTheSystemsWords) {
     EXPECT_EQ(reason.rfind("error ", 0), std::string::npos) << reason;
 }
 
+// One transfer cycle through the routines, as GameAccess makes it: the
+// handle it read through, and what it read.
+struct ReadCycle {
+    ProcessHandle process = 0;
+    bool moved = false;
+    std::uint32_t value = 0;
+};
+
+ReadCycle ReadThroughCycle(Win32Platform& platform, std::string_view caption,
+                           std::uint32_t address) {
+    ReadCycle cycle;
+    const WindowId window = platform.FindGameWindow(caption);
+    const std::uint32_t processId = window != 0 ? platform.ProcessIdOfWindow(window) : 0;
+    cycle.process = processId != 0 ? platform.OpenGameProcess(processId) : 0;
+    if (cycle.process != 0) {
+        unsigned char bytes[4] = {};
+        cycle.moved = platform.ReadMemory(cycle.process, address, bytes, sizeof bytes);
+        std::memcpy(&cycle.value, bytes, sizeof bytes);
+        platform.CloseProcess(cycle.process);
+    }
+    return cycle;
+}
+
+bool IsOpen(ProcessHandle process) {
+    DWORD flags = 0;
+    return GetHandleInformation(reinterpret_cast<HANDLE>(process), &flags) != 0;
+}
+
+DWORD ProcessIdOf(ProcessHandle process) {
+    return GetProcessId(reinterpret_cast<HANDLE>(process));
+}
+
+// The handle that Win32Platform keeps between cycles reaches the game the
+// search finds, and no other: it goes as soon as the search finds another
+// window, process or caption, or a transfer through it fails.
+TEST(KeptProcessHandleE2e, ServesTheGameWhileTheSearchFindsItAndGoesWithIt) {
+    GameSim sim = GameSim::Start();
+    Win32Platform platform;
+    ASSERT_TRUE(platform.KeepsProcessHandle());
+    const std::uint32_t pointer = kJediKnight100.levelPointerAddress;
+    const ReadCycle first = ReadThroughCycle(platform, "Jedi Knight", pointer);
+    ASSERT_TRUE(first.moved);
+    EXPECT_EQ(first.value, sim.LevelRecordAddress());
+    EXPECT_TRUE(IsOpen(first.process)) << "CloseProcess closed the handle";
+    EXPECT_EQ(ProcessIdOf(first.process), sim.Process().Id());
+    EXPECT_EQ(ReadThroughCycle(platform, "Jedi Knight", pointer).process, first.process);
+
+    {
+        // A window with the game's caption above the simulator's, of this process.
+        const DecoyWindow decoy("Jedi Knight");
+        SetWindowPos(decoy.Handle(), HWND_TOPMOST, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        ASSERT_EQ(platform.FindGameWindow("Jedi Knight"),
+                  reinterpret_cast<WindowId>(decoy.Handle()));
+        EXPECT_FALSE(IsOpen(first.process));
+        const ReadCycle decoyed = ReadThroughCycle(platform, "Jedi Knight", pointer);
+        EXPECT_EQ(ProcessIdOf(decoyed.process), GetCurrentProcessId());
+    }
+    const ReadCycle again = ReadThroughCycle(platform, "Jedi Knight", pointer);
+    EXPECT_EQ(ProcessIdOf(again.process), sim.Process().Id());
+    EXPECT_EQ(again.value, sim.LevelRecordAddress());
+
+    // Another profile's caption.
+    platform.FindGameWindow("Mysteries of the Sith");
+    EXPECT_FALSE(IsOpen(again.process));
+
+    // Address 0 is never mapped: the failed transfer takes its handle along.
+    const ReadCycle failed = ReadThroughCycle(platform, "Jedi Knight", 0);
+    EXPECT_FALSE(failed.moved);
+    EXPECT_FALSE(IsOpen(failed.process));
+
+    platform.KeepProcessHandle(false);
+    const ReadCycle unkept = ReadThroughCycle(platform, "Jedi Knight", pointer);
+    EXPECT_TRUE(unkept.moved);
+    EXPECT_FALSE(IsOpen(unkept.process));
+    platform.KeepProcessHandle(true);
+
+    const ReadCycle last = ReadThroughCycle(platform, "Jedi Knight", pointer);
+    ASSERT_TRUE(IsOpen(last.process));
+    sim.Quit();
+    GameAccess game(platform);
+    EXPECT_EQ(game.ReadGameLong(pointer), 0);
+    EXPECT_EQ(game.Counts().gameNotFound, 1u);
+    EXPECT_FALSE(IsOpen(last.process));
+}
+
 TEST(GameAbsentE2e, ReadsGiveZeroAndWritesReturnQuietly) {
     struct Situation {
         const char* what;

@@ -145,6 +145,21 @@ void FakePlatform::QuitProcess(std::uint32_t processId) {
     processes_.erase(processId);
 }
 
+void FakePlatform::RaiseWindow(std::uint32_t processId) {
+    std::stable_partition(windows_.begin(), windows_.end(),
+                          [&](const Window& w) { return w.processId == processId; });
+}
+
+void FakePlatform::RemakeWindow(std::uint32_t processId) {
+    const auto found = std::find_if(windows_.begin(), windows_.end(),
+                                    [&](const Window& w) { return w.processId == processId; });
+    if (found == windows_.end()) throw std::logic_error("RemakeWindow of a process without one");
+    const std::string caption = found->caption;
+    windows_.erase(found);
+    windows_.insert(windows_.begin(), {nextWindow_, caption, processId});
+    nextWindow_ += 2;
+}
+
 std::size_t FakePlatform::CountCalls(PlatformCall::Kind kind) const {
     return static_cast<std::size_t>(std::count_if(
         calls_.begin(), calls_.end(), [&](const PlatformCall& c) { return c.kind == kind; }));

@@ -72,10 +72,17 @@ struct PlatformCall {
 
 class FakePlatform final : public PlatformRoutines {
 public:
-    // Starts a process with one top-level window; returns its process id.
+    // Starts a process with one top-level window, below all others; returns
+    // its process id.
     std::uint32_t StartProcess(const std::string& caption);
     // Ends the process: its window goes and its handles stop working.
     void QuitProcess(std::uint32_t processId);
+    // Puts the process's window above every other, where a search finds it
+    // first, as when the user brings a second copy of the game to the front.
+    void RaiseWindow(std::uint32_t processId);
+    // The process destroys its window and makes a new one with the same
+    // caption, on top; its memory stays.
+    void RemakeWindow(std::uint32_t processId);
     // Opening this process fails, as for one of another user, and the
     // platform then gives `reason` as the cause.
     void DenyAccess(std::uint32_t processId, std::string reason = "Access is denied") {
@@ -129,7 +136,7 @@ private:
     FakeProcess* ProcessOfHandle(ProcessHandle process);
     void CountTransfer(PlatformCall::Kind kind, ProcessHandle process);
 
-    std::vector<Window> windows_;  // in creation order: the first match wins
+    std::vector<Window> windows_;  // from the top down: the first match wins
     std::map<std::uint32_t, FakeProcess> processes_;
     std::map<ProcessHandle, std::uint32_t> openHandles_;
     std::map<std::uint32_t, std::string> denied_;  // with the reason given

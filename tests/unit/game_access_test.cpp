@@ -346,5 +346,107 @@ TEST_F(GameAccessTest, ReadGameBlockRefusesABlockThatRunsPastFourGigabytes) {
     EXPECT_EQ(game.Counts().failed, 2u);
 }
 
+// Inside a OneGameScope the transfers go to the window and process that the
+// first of them found; outside one, each finds the game anew.
+TEST_F(GameAccessTest, AScopeHoldsItsTransfersToTheGameItsFirstTransferFound) {
+    enum class Other { SecondCopyRaised, WindowMadeAnew, GameStartedAnew };
+    for (const Other other : {Other::SecondCopyRaised, Other::WindowMadeAnew,
+                              Other::GameStartedAnew}) {
+        SCOPED_TRACE(static_cast<int>(other));
+        FakePlatform platform;
+        GameAccess game(platform);
+        auto start = [&](std::int32_t value) {
+            const std::uint32_t pid = platform.StartProcess("Jedi Knight");
+            platform.Process(pid).Map(kBase, 0x1000);
+            platform.Process(pid).PokeLong(kBase, value);
+            return pid;
+        };
+        const std::uint32_t first = start(1);
+        std::uint32_t second = 0;
+        {
+            const OneGameScope scope(game);
+            EXPECT_EQ(game.ReadGameLong(kBase), 1);
+            switch (other) {
+                case Other::SecondCopyRaised:
+                    second = start(2);
+                    platform.RaiseWindow(second);
+                    break;
+                case Other::WindowMadeAnew: platform.RemakeWindow(first); break;
+                case Other::GameStartedAnew:
+                    platform.QuitProcess(first);
+                    second = start(2);
+                    break;
+            }
+            platform.ClearCalls();
+            EXPECT_EQ(game.ReadGameLong(kBase), 0);
+            // Found, and not opened.
+            EXPECT_EQ(platform.CountCalls(Kind::ProcessIdOfWindow), 1u);
+            EXPECT_EQ(platform.CountCalls(Kind::OpenProcess), 0u);
+            // The game is lost for the rest of the scope, even once the first
+            // window is on top again.
+            if (second != 0 && other == Other::SecondCopyRaised) platform.RaiseWindow(first);
+            game.WriteGameLong(kBase, 7);
+            EXPECT_EQ(game.ReadGameByte(kBase), 0);
+            EXPECT_EQ(platform.Calls().size(), 2u);
+            EXPECT_EQ(game.Counts().otherGame, 3u);
+            EXPECT_EQ(game.Counts().Unreached(), 3u);
+        }
+        for (const std::uint32_t pid : {first, second}) {
+            if (pid != 0 && (pid != first || other != Other::GameStartedAnew)) {
+                EXPECT_EQ(platform.Process(pid).PeekLong(kBase), pid == first ? 1 : 2);
+            }
+        }
+        // The scope has ended: the next transfer reaches whichever game comes first.
+        EXPECT_EQ(game.ReadGameLong(kBase), other == Other::GameStartedAnew ? 2 : 1);
+        EXPECT_EQ(platform.OpenHandleCount(), 0u);
+    }
+}
+
+TEST_F(GameAccessTest, AScopeInsideAnotherJoinsIt) {
+    const std::uint32_t first = StartGame();
+    platform.Process(first).PokeLong(kBase, 1);
+    const OneGameScope outer(game);
+    {
+        const OneGameScope inner(game);
+        EXPECT_EQ(game.ReadGameLong(kBase), 1);
+    }
+    const std::uint32_t second = StartGame();
+    platform.Process(second).PokeLong(kBase, 2);
+    platform.RaiseWindow(second);
+    {
+        const OneGameScope inner(game);
+        EXPECT_EQ(game.ReadGameLong(kBase), 0);
+    }
+    EXPECT_EQ(game.ReadGameLong(kBase), 0);
+    EXPECT_EQ(game.Counts().otherGame, 2u);
+}
+
+TEST_F(GameAccessTest, AScopeWhoseFirstTransferFoundNoGameReachesNoneThatComesLater) {
+    {
+        const OneGameScope scope(game);
+        EXPECT_EQ(game.ReadGameLong(kBase), 0);
+        platform.Process(StartGame()).PokeLong(kBase, 1);
+        EXPECT_EQ(game.ReadGameLong(kBase), 0);
+        EXPECT_EQ(platform.CountCalls(Kind::OpenProcess), 0u);
+        EXPECT_EQ(game.Counts().gameNotFound, 1u);
+        EXPECT_EQ(game.Counts().otherGame, 1u);
+    }
+    EXPECT_EQ(game.ReadGameLong(kBase), 1);
+}
+
+TEST_F(GameAccessTest, AGameGoneWithinAScopeIsGoneNotAnother) {
+    const std::uint32_t first = StartGame();
+    const OneGameScope scope(game);
+    EXPECT_EQ(game.ReadGameLong(kBase), 0);
+    platform.QuitProcess(first);
+    EXPECT_EQ(game.ReadGameLong(kBase), 0);
+    EXPECT_EQ(game.Counts().gameNotFound, 1u);
+    // Still held to the first game: a game started now is another.
+    StartGame();
+    EXPECT_EQ(game.ReadGameLong(kBase), 0);
+    EXPECT_EQ(game.Counts().otherGame, 1u);
+    EXPECT_EQ(platform.CountCalls(Kind::OpenProcess), 1u);
+}
+
 }  // namespace
 }  // namespace quellmark

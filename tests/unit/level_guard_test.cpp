@@ -327,6 +327,29 @@ TEST(LevelGuard, ALongPutBackRunsAsProgressAndStopsWhenTheLevelChangesMeanwhile)
     EXPECT_EQ(changed.progress.ended, 1);
 }
 
+// A look is one operation: another copy of the game raised above the first
+// in the middle of it gets nothing, and the guard stops.
+TEST(LevelGuard, AnotherCopyOfTheGameRaisedDuringALookGetsNothing) {
+    GuardRig t(10);
+    t.Flip(2, 4);
+    t.Flip(7, 24);
+    std::uint32_t other = 0;
+    // Before the block: the look started on the first copy.
+    t.platform.RunAfter(Kind::Read, 24, [&] {
+        other = t.platform.StartProcess("Jedi Knight");
+        FakeLevel copy(t.platform.Process(other), t.game.ActiveProfile(), 10, "oasis.jkl", 64);
+        copy.FillSectors(64, 0x77);
+        t.platform.RaiseWindow(other);
+    });
+    t.guard.Look();
+    ASSERT_NE(other, 0u);
+    EXPECT_EQ(t.platform.CountCalls(Kind::Write), 0u);
+    EXPECT_EQ(t.view.news, (std::vector<News>{{GuardNews::Stopped,
+                                               "stopped because the game's window or process "
+                                               "changed."}}));
+    EXPECT_FALSE(t.guard.IsOn());
+}
+
 TEST(LevelGuard, TurnsOnOnlyWithASnapshotAndSaysSoBothWays) {
     FakePlatform platform;
     GameAccess game{platform};

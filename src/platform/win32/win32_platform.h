@@ -1,11 +1,15 @@
-// The six platform routines on Windows, forwarded as they stand, and the
-// system's text for a refused OpenProcess.
+// The six platform routines on Windows and the system's text for a refused
+// OpenProcess. The routines are asked as they stand, except that the game's
+// process handle is kept from one cycle to the next while the window search
+// finds the same window and process (KeptProcessHandle): OpenGameProcess then
+// hands out the kept handle and CloseProcess leaves it open.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "game/platform_routines.h"
+#include "platform/win32/kept_process_handle.h"
 
 namespace quellmark {
 
@@ -21,10 +25,16 @@ public:
     void CloseProcess(ProcessHandle process) override;
     std::string OpenFailureReason() const override;
 
+    // On by default. Off, every cycle opens and closes a handle of its own,
+    // so that a test or a benchmark can set both side by side.
+    void KeepProcessHandle(bool keep) { kept_.SetEnabled(keep); }
+    bool KeepsProcessHandle() const { return kept_.Enabled(); }
+
 private:
     // GetLastError() of the latest OpenProcess that failed; formatted only
     // when asked, since a refused game fails every cycle alike.
     std::uint32_t openError_ = 0;
+    KeptProcessHandle kept_;
 };
 
 }  // namespace quellmark
