@@ -171,7 +171,8 @@ void LevelGuard::Look() {
     const std::size_t total = differing.size();
     std::size_t written = 0;
     const auto ofTotal = [&] {
-        return std::to_string(written) + " of " + Counted(static_cast<std::int64_t>(total), "value");
+        return std::to_string(written) + " of " +
+               Counted(static_cast<std::int64_t>(total), "value");
     };
     for (const PutBack& value : differing) {
         const TransferCounts before = game_.Counts();

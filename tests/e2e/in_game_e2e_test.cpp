@@ -80,8 +80,8 @@ Bytes HeldValues(const Bytes& table) {
     Bytes values;
     for (std::size_t at = 0; at + kSectorRecordSize <= table.size(); at += kSectorRecordSize) {
         for (const auto& field : kHeldFields) {
-            values.insert(values.end(), table.begin() + static_cast<std::ptrdiff_t>(at + field.offset),
-                          table.begin() + static_cast<std::ptrdiff_t>(at + field.offset + field.width));
+            const auto from = table.begin() + static_cast<std::ptrdiff_t>(at + field.offset);
+            values.insert(values.end(), from, from + field.width);
         }
     }
     return values;

@@ -142,7 +142,9 @@ FltkForm::~FltkForm() {
     Fl::delete_widget(window_);
 }
 
-int FltkForm::InGameShortcut(InGameKey key) { return FL_CTRL | FL_SHIFT | (FL_F + key.functionKey); }
+int FltkForm::InGameShortcut(InGameKey key) {
+    return FL_CTRL | FL_SHIFT | (FL_F + key.functionKey);
+}
 
 void FltkForm::SetMenuChecked(std::string_view entry, bool checked) {
     for (std::size_t i = 0; i < table_.menu.size(); ++i) {
