@@ -65,13 +65,13 @@ TEST(Win32Renderer, ATimerTicksFromTheLoopUntilItIsDestroyedEvenInItsOwnTick) {
 
 TEST(Win32Renderer, AKeyAnotherProgramRegisteredIsHandedBackAndTheOthersAreTaken) {
     Win32Renderer renderer(GetModuleHandleW(nullptr), 0);
-    ASSERT_TRUE(RegisterHotKey(nullptr, 7, MOD_CONTROL | MOD_SHIFT, VK_F9));
-    const InGameKey keys[] = {{8}, {9}, {10}};
-    EXPECT_EQ(renderer.TakeInGameKeys(keys), std::vector<InGameKey>{InGameKey{9}});
-    // Taken: nobody else gets F8 now.
-    EXPECT_FALSE(RegisterHotKey(nullptr, 8, MOD_CONTROL | MOD_SHIFT, VK_F8));
+    ASSERT_TRUE(RegisterHotKey(nullptr, 7, MOD_CONTROL | MOD_SHIFT, VK_F21));
+    const InGameKey keys[] = {{20}, {21}, {22}};
+    EXPECT_EQ(renderer.TakeInGameKeys(keys), std::vector<InGameKey>{InGameKey{21}});
+    // Taken: nobody else gets F20 now.
+    EXPECT_FALSE(RegisterHotKey(nullptr, 8, MOD_CONTROL | MOD_SHIFT, VK_F20));
     renderer.ReleaseInGameKeys();
-    EXPECT_TRUE(RegisterHotKey(nullptr, 8, MOD_CONTROL | MOD_SHIFT, VK_F8));
+    EXPECT_TRUE(RegisterHotKey(nullptr, 8, MOD_CONTROL | MOD_SHIFT, VK_F20));
     UnregisterHotKey(nullptr, 8);
     UnregisterHotKey(nullptr, 7);
     EXPECT_TRUE(renderer.TakeInGameKeys(keys).empty());
@@ -79,36 +79,43 @@ TEST(Win32Renderer, AKeyAnotherProgramRegisteredIsHandedBackAndTheOthersAreTaken
 
 // Where the system repeats a held hot key (Wine does, whatever MOD_NOREPEAT
 // asks), the repeats are no presses: the next press is the one after the
-// key has been let go.
+// key has been let go. F20: the program's own keys belong to the programs
+// that the end-to-end tests start in the same Wine session meanwhile.
 TEST(Win32Renderer, AHeldKeyIsOnePressHoweverOftenItRepeats) {
     Win32Renderer renderer(GetModuleHandleW(nullptr), 0);
     KeyEvents events;
     const std::unique_ptr<RenderedForm> main = renderer.CreateForm(MainForm(), nullptr, events);
     ASSERT_NE(main, nullptr);
-    const InGameKey keys[] = {{8}};
+    const InGameKey keys[] = {{20}};
     ASSERT_TRUE(renderer.TakeInGameKeys(keys).empty());
     const HWND window = EventWindow();
     ASSERT_NE(window, nullptr);
 
-    SendKey(VK_F8, false);
+    SendKey(VK_F20, false);
     Pump(std::chrono::milliseconds(50));
-    ASSERT_TRUE(GetAsyncKeyState(VK_F8) & 0x8000) << "the key does not show as held";
-    for (int i = 0; i < 5; ++i) PostMessageW(window, WM_HOTKEY, 8, 0);
+    ASSERT_TRUE(GetAsyncKeyState(VK_F20) & 0x8000) << "the key does not show as held";
+    for (int i = 0; i < 5; ++i) PostMessageW(window, WM_HOTKEY, 20, 0);
     Pump(std::chrono::milliseconds(100));
-    EXPECT_EQ(events.pressed, std::vector<int>{8});
-    SendKey(VK_F8, true);
+    EXPECT_EQ(events.pressed, std::vector<int>{20});
+    SendKey(VK_F20, true);
     Pump(std::chrono::milliseconds(150));
-    PostMessageW(window, WM_HOTKEY, 8, 0);
+    PostMessageW(window, WM_HOTKEY, 20, 0);
     Pump(std::chrono::milliseconds(50));
-    EXPECT_EQ(events.pressed, (std::vector<int>{8, 8}));
+    EXPECT_EQ(events.pressed, (std::vector<int>{20, 20}));
 
-    // Queued while an operation held the windows: dropped.
-    SendKey(VK_F8, true);
+    // Queued while an operation held the windows: dropped; a quit posted
+    // meanwhile stays.
+    SendKey(VK_F20, true);
     Pump(std::chrono::milliseconds(150));
-    PostMessageW(window, WM_HOTKEY, 8, 0);
+    PostMessageW(window, WM_HOTKEY, 20, 0);
+    PostQuitMessage(3);
     renderer.DropQueuedInGameKeys();
+    MSG quit{};
+    EXPECT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_EQ(quit.message, static_cast<UINT>(WM_QUIT));
+    EXPECT_EQ(quit.wParam, 3u);
     Pump(std::chrono::milliseconds(50));
-    EXPECT_EQ(events.pressed, (std::vector<int>{8, 8}));
+    EXPECT_EQ(events.pressed, (std::vector<int>{20, 20}));
 }
 
 }  // namespace

@@ -119,11 +119,17 @@ void Win32Renderer::ReleaseInGameKeys() {
     heldDown_.clear();
 }
 
+// PeekMessage hands out WM_QUIT whatever the filter asks for: one that the
+// operation posted (E&xit) goes back in the queue, for the loop to end on.
 void Win32Renderer::DropQueuedInGameKeys() {
     MSG message;
     for (int i = 0; i < kDroppedKeysBound && PeekMessageW(&message, eventWindow_.Get(), WM_HOTKEY,
                                                           WM_HOTKEY, PM_REMOVE);
          ++i) {
+        if (message.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(message.wParam));
+            return;
+        }
     }
 }
 
