@@ -99,20 +99,28 @@ private:
 
 // An operation or a message box holds the windows: input that reaches them
 // meanwhile is dropped, so that it runs to its end before the next input,
-// and so are the in-game keys pressed meanwhile. A look of the guard holds
-// them too, but keeps what came in: it is no input of the user's, and takes
-// a moment.
+// and so are the in-game keys pressed meanwhile: those that came before its
+// outcome was shown or heard (DropKeysBeforeOutcome), so that a key pressed
+// on hearing it counts, and else all those that came before its end. A look
+// of the guard holds the windows too, but keeps what came in: it is no input
+// of the user's, and takes a moment.
 class FormSession::Holding {
 public:
     enum class Queued { Dropped, Kept };
 
     explicit Holding(FormSession& session, Queued queued = Queued::Dropped)
-        : session_(session),
-          previous_(std::exchange(session.holding_, true)),
-          queued_(queued) {}
+        : session_(session), previous_(session.holding_) {
+        if (previous_) return;
+        session_.holding_ = true;
+        session_.holdDropsKeys_ = queued == Queued::Dropped;
+        session_.keysDropped_ = false;
+    }
     ~Holding() {
-        session_.holding_ = previous_;
-        if (!previous_ && queued_ == Queued::Dropped) session_.renderer_.DropQueuedInGameKeys();
+        if (previous_) return;
+        if (session_.holdDropsKeys_ && !session_.keysDropped_) {
+            session_.renderer_.DropQueuedInGameKeys();
+        }
+        session_.holding_ = false;
     }
     Holding(const Holding&) = delete;
     Holding& operator=(const Holding&) = delete;
@@ -120,7 +128,6 @@ public:
 private:
     FormSession& session_;
     bool previous_;
-    Queued queued_;
 };
 
 FormSession::FormSession(FormRenderer& renderer, DirectoryListing& listing,
@@ -357,6 +364,7 @@ void FormSession::ShowMessage(std::string_view prompt, std::string_view title) {
         Hear(title == kErrorTitle ? OutcomeSound::Error : OutcomeSound::Success, title, prompt);
         return;
     }
+    DropKeysBeforeOutcome();
     Holding holding(*this);
     const MessageOpen open(*this);
     RenderedForm* owner = nullptr;
@@ -407,13 +415,20 @@ std::string FormSession::MessageText(std::string_view gameText) const {
     return renderer_.FromGameText(gameText);
 }
 
+void FormSession::DropKeysBeforeOutcome() {
+    if (!holding_ || !holdDropsKeys_ || keysDropped_) return;
+    renderer_.DropQueuedInGameKeys();
+    keysDropped_ = true;
+}
+
 void FormSession::Hear(OutcomeSound sound, std::string_view title, std::string_view text) {
-    sounds_.Play(sound);
-    renderer_.WriteLine(title, text);
+    DropKeysBeforeOutcome();
     lastHeard_ = MessageLine(title, text);
     if (Open* main = OpenSlot(FormId::Form1)) {
         for (std::string_view label : kStatusLine) main->window->SetToolTip(label, lastHeard_);
     }
+    sounds_.Play(sound);
+    renderer_.WriteLine(title, text);
 }
 
 // A look holds the windows while it runs, so that the user's input waits

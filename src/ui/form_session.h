@@ -120,6 +120,9 @@ private:
     // Plays the sound, writes the line and shows it as the status line's
     // tool tip.
     void Hear(OutcomeSound sound, std::string_view title, std::string_view text);
+    // The in-game keys that came while the operation ran go before its
+    // outcome shows, once per operation; none during a look of the guard.
+    void DropKeysBeforeOutcome();
     // The check marks of the main window's menu as the switches stand.
     void ShowMenuChecks();
     // Takes the main window's keys, whatever was taken before; the keys
@@ -139,6 +142,8 @@ private:
     std::vector<Open> closed_;
     int handling_ = 0;    // events being handled, nested
     bool holding_ = false;  // an operation or a message box holds the windows
+    bool holdDropsKeys_ = false;  // the hold's in-game keys go: not a guard's look
+    bool keysDropped_ = false;    // already, before the hold's outcome
     bool ending_ = false;
     int messagesOpen_ = 0;
     int hearing_ = 0;  // an operation started from inside the game runs

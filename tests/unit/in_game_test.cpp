@@ -38,8 +38,12 @@ const std::vector<std::string> kStatusLine = {"Label12", "Label13", "Label14", "
 
 class RecordedSounds final : public OutcomeSounds {
 public:
-    void Play(OutcomeSound sound) override { played.push_back(sound); }
+    void Play(OutcomeSound sound) override {
+        played.push_back(sound);
+        if (onPlay) onPlay();
+    }
     std::vector<OutcomeSound> played;
+    std::function<void()> onPlay;
 };
 
 class FakeClock final : public Clock {
@@ -322,6 +326,35 @@ TEST_F(InGameTest, AKeyWhileAnOperationOrAMessageBoxHoldsTheWindowsStartsNothing
     EXPECT_EQ(restoresMeanwhile, 0);
     EXPECT_GT(renderer.drops, drops);  // what came in meanwhile goes
     EXPECT_TRUE(operations.snapshotPresent());
+}
+
+// What came in while an operation ran goes before its outcome shows, so
+// that a key the player presses on hearing it, or on seeing its box, counts;
+// a look of the guard drops nothing.
+TEST_F(InGameTest, KeysQueuedDuringAnOperationGoBeforeItsOutcomeShowsAndNoneAfter) {
+    Start();
+    StartGame();
+    int dropsWhenHeard = -1;
+    sounds.onPlay = [&] { dropsWhenHeard = renderer.drops; };
+    int drops = renderer.drops;
+    renderer.PressKey(kTakeSnapshotKey);
+    EXPECT_EQ(dropsWhenHeard, drops + 1);
+    EXPECT_EQ(renderer.drops, drops + 1);
+
+    int dropsWhenShown = -1;
+    renderer.whileMessage = [&] { dropsWhenShown = renderer.drops; };
+    drops = renderer.drops;
+    Main().Click("Command10");  // "Level Has Been Restored!"
+    EXPECT_EQ(dropsWhenShown, drops + 1);
+    EXPECT_EQ(renderer.drops, drops + 1);
+    renderer.whileMessage = nullptr;
+
+    Main().Click("mnuGuard");
+    Flood(20);
+    drops = renderer.drops;
+    renderer.Tick();
+    EXPECT_EQ(renderer.lines.back(), "Guard: put back 20 values of <oasis.jkl>");
+    EXPECT_EQ(renderer.drops, drops);
 }
 
 // Keys Work in Game: off leaves the keys to the program in front, on takes
