@@ -120,6 +120,10 @@ public:
                              std::string_view title) = 0;
     // Ends the event loop once the event being handled returns.
     virtual void Quit() = 0;
+    // Every click, key and close box that has reached the windows and is not
+    // reported yet goes unreported, and so does every in-game key pressed
+    // and not reported yet; nothing is drawn meanwhile.
+    virtual void DropQueuedInput() = 0;
 
     virtual std::unique_ptr<RepeatingTimer> StartTimer(std::chrono::milliseconds interval,
                                                        std::function<void()> tick) = 0;
@@ -131,9 +135,6 @@ public:
     virtual std::vector<InGameKey> TakeInGameKeys(std::span<const InGameKey> keys) = 0;
     // Leaves every key taken to the program that has the focus again.
     virtual void ReleaseInGameKeys() = 0;
-    // Forgets the presses that have come in and are not reported yet: those
-    // made while an operation held the windows.
-    virtual void DropQueuedInGameKeys() = 0;
 
     // Records what happened while the player was in the game as one line,
     // `TITLE: text`, where the program keeps such lines.

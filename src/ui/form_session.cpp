@@ -98,30 +98,12 @@ private:
 };
 
 // An operation or a message box holds the windows: input that reaches them
-// meanwhile is dropped, so that it runs to its end before the next input,
-// and so are the in-game keys pressed meanwhile: those that came before its
-// outcome was shown or heard (DropKeysBeforeOutcome), so that a key pressed
-// on hearing it counts, and else all those that came before its end. A look
-// of the guard holds the windows too, but keeps what came in: it is no input
-// of the user's, and takes a moment.
+// meanwhile is dropped, so that it runs to its end before the next input.
 class FormSession::Holding {
 public:
-    enum class Queued { Dropped, Kept };
-
-    explicit Holding(FormSession& session, Queued queued = Queued::Dropped)
-        : session_(session), previous_(session.holding_) {
-        if (previous_) return;
-        session_.holding_ = true;
-        session_.holdDropsKeys_ = queued == Queued::Dropped;
-        session_.keysDropped_ = false;
-    }
-    ~Holding() {
-        if (previous_) return;
-        if (session_.holdDropsKeys_ && !session_.keysDropped_) {
-            session_.renderer_.DropQueuedInGameKeys();
-        }
-        session_.holding_ = false;
-    }
+    explicit Holding(FormSession& session)
+        : session_(session), previous_(std::exchange(session.holding_, true)) {}
+    ~Holding() { session_.holding_ = previous_; }
     Holding(const Holding&) = delete;
     Holding& operator=(const Holding&) = delete;
 
@@ -343,7 +325,43 @@ void FormSession::SetControlText(FormId form, std::string_view controlName,
     if (Open* open = OpenSlot(form)) open->window->SetText(controlName, text);
 }
 
+void FormSession::BeginOperation() {
+    if (operations_++ == 0) outcomeHeld_ = true;
+}
+
+void FormSession::EndOperation() {
+    if (--operations_ == 0) ShowOutcome();
+}
+
+void FormSession::ShowOutcome() {
+    if (!std::exchange(outcomeHeld_, false)) return;
+    renderer_.DropQueuedInput();
+    for (std::size_t i = 0; i < heldNames_.size(); ++i) {
+        if (heldNames_[i]) ShowNameBox(static_cast<int>(i) + 1, *std::exchange(heldNames_[i], {}));
+    }
+    for (StatusLabel label : {StatusLabel::Label14, StatusLabel::Label15}) {
+        std::optional<std::string>& held = heldLabels_[static_cast<std::size_t>(label)];
+        if (held) ShowStatusLabel(label, *std::exchange(held, {}));
+    }
+}
+
 void FormSession::SetNameBox(int slot, std::u16string_view text) {
+    if (outcomeHeld_ && slot >= 1 && slot <= static_cast<int>(heldNames_.size())) {
+        heldNames_[static_cast<std::size_t>(slot - 1)] = std::u16string(text);
+    } else {
+        ShowNameBox(slot, text);
+    }
+}
+
+void FormSession::SetStatusLabel(StatusLabel label, std::string_view ansiText) {
+    if (outcomeHeld_) {
+        heldLabels_[static_cast<std::size_t>(label)] = std::string(ansiText);
+    } else {
+        ShowStatusLabel(label, ansiText);
+    }
+}
+
+void FormSession::ShowNameBox(int slot, std::u16string_view text) {
     Open* main = OpenSlot(FormId::Form1);
     if (!main) return;
     for (const ControlRow& row : main->table->controls) {
@@ -353,18 +371,18 @@ void FormSession::SetNameBox(int slot, std::u16string_view text) {
     }
 }
 
-void FormSession::SetStatusLabel(StatusLabel label, std::string_view ansiText) {
+void FormSession::ShowStatusLabel(StatusLabel label, std::string_view ansiText) {
     if (Open* main = OpenSlot(FormId::Form1)) {
         main->window->SetGameText(StatusLabelName(label), CaptionText(ansiText));
     }
 }
 
 void FormSession::ShowMessage(std::string_view prompt, std::string_view title) {
+    ShowOutcome();
     if (hearing_ > 0) {
         Hear(title == kErrorTitle ? OutcomeSound::Error : OutcomeSound::Success, title, prompt);
         return;
     }
-    DropKeysBeforeOutcome();
     Holding holding(*this);
     const MessageOpen open(*this);
     RenderedForm* owner = nullptr;
@@ -385,6 +403,7 @@ void FormSession::ShowMessage(std::string_view prompt, std::string_view title) {
 }
 
 void FormSession::CloseDialog() {
+    ShowOutcome();
     CloseForm(FormId::Form4);
     CloseForm(FormId::Form5);
 }
@@ -415,14 +434,10 @@ std::string FormSession::MessageText(std::string_view gameText) const {
     return renderer_.FromGameText(gameText);
 }
 
-void FormSession::DropKeysBeforeOutcome() {
-    if (!holding_ || !holdDropsKeys_ || keysDropped_) return;
-    renderer_.DropQueuedInGameKeys();
-    keysDropped_ = true;
-}
-
+// What an operation started by a key would show in a box: heard, once the
+// input that came meanwhile has gone, as before a box.
 void FormSession::Hear(OutcomeSound sound, std::string_view title, std::string_view text) {
-    DropKeysBeforeOutcome();
+    ShowOutcome();
     lastHeard_ = MessageLine(title, text);
     if (Open* main = OpenSlot(FormId::Form1)) {
         for (std::string_view label : kStatusLine) main->window->SetToolTip(label, lastHeard_);
@@ -436,7 +451,7 @@ void FormSession::Hear(OutcomeSound sound, std::string_view title, std::string_v
 void FormSession::GuardTick() {
     Handling handling(*this);
     if (!controller_ || ending_ || holding_) return;
-    Holding holding(*this, Holding::Queued::Kept);
+    Holding holding(*this);
     controller_->GuardLook();
 }
 

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,6 +81,13 @@ public:
     void SetControlText(FormId form, std::string_view controlName, std::string_view text) override;
     bool InGameKeysOn() const override { return keysOn_; }
     void SetInGameKeys(bool on) override;
+    // What an operation sets in the name boxes and status labels waits, with
+    // the input that came meanwhile, until anything of it shows: its first
+    // message box, the dialog it closes, or its end. Then that input goes and
+    // what it set shows, so that nothing done before its outcome could be
+    // seen starts anything, and anything done after is taken.
+    void BeginOperation() override;
+    void EndOperation() override;
 
 private:
     struct Open {
@@ -120,15 +128,16 @@ private:
     // Plays the sound, writes the line and shows it as the status line's
     // tool tip.
     void Hear(OutcomeSound sound, std::string_view title, std::string_view text);
-    // The in-game keys that came while the operation ran go before its
-    // outcome shows, once per operation; none during a look of the guard.
-    void DropKeysBeforeOutcome();
     // The check marks of the main window's menu as the switches stand.
     void ShowMenuChecks();
     // Takes the main window's keys, whatever was taken before; the keys
     // that another program holds.
     std::vector<InGameKey> TakeInGameKeys();
     void GuardTick();
+    // Where a running operation first shows anything.
+    void ShowOutcome();
+    void ShowNameBox(int slot, std::u16string_view text);
+    void ShowStatusLabel(StatusLabel label, std::string_view ansiText);
 
     FormRenderer& renderer_;
     DirectoryListing& listing_;
@@ -142,14 +151,17 @@ private:
     std::vector<Open> closed_;
     int handling_ = 0;    // events being handled, nested
     bool holding_ = false;  // an operation or a message box holds the windows
-    bool holdDropsKeys_ = false;  // the hold's in-game keys go: not a guard's look
-    bool keysDropped_ = false;    // already, before the hold's outcome
     bool ending_ = false;
     int messagesOpen_ = 0;
     int hearing_ = 0;  // an operation started from inside the game runs
     bool keysOn_ = false;
     std::string lastHeard_;
     std::unique_ptr<RepeatingTimer> guardTimer_;  // while the guard is on
+    int operations_ = 0;  // running, nested
+    // Until the running operation's outcome shows: what it has set so far.
+    bool outcomeHeld_ = false;
+    std::array<std::optional<std::u16string>, 8> heldNames_;  // by slot - 1
+    std::array<std::optional<std::string>, 2> heldLabels_;    // Label14, Label15
 };
 
 }  // namespace quellmark

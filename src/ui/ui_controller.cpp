@@ -1,5 +1,7 @@
 #include "ui/ui_controller.h"
 
+#include <optional>
+
 #include "ops/messages.h"
 #include "ui/forms.h"
 
@@ -7,6 +9,37 @@ namespace quellmark {
 namespace {
 
 constexpr std::string_view kNoNameMessage = "Please enter a filename.";
+
+// What reaches into the game or the snapshot files, as against what only
+// opens, closes or fills the windows. The Save dialog's "OK" counts whether
+// it saves or asks for a name.
+bool StartsOperation(ClickAction action) {
+    switch (action) {
+        case ClickAction::GetPlayerNames:
+        case ClickAction::RenamePlayer:
+        case ClickAction::TakeSnapshot:
+        case ClickAction::RestoreLevel:
+        case ClickAction::RestorePlayer:
+        case ClickAction::ApplyNoFadePatch:
+        case ClickAction::LoadSelectedFile:
+        case ClickAction::SaveSelectedFile:
+        case ClickAction::SaveEnteredFile: return true;
+        case ClickAction::None:
+        case ClickAction::SelectGameVersion:
+        case ClickAction::OpenHelp:
+        case ClickAction::OpenAbout:
+        case ClickAction::OpenLoadSnapshot:
+        case ClickAction::OpenSaveSnapshot:
+        case ClickAction::ShowSelectedFile:
+        case ClickAction::CloseWindow:
+        case ClickAction::EndProgram:
+        // The guard is turned on or off without a transfer; its looks are
+        // no input of the user's.
+        case ClickAction::ToggleGuard:
+        case ClickAction::ToggleInGameKeys: break;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -54,13 +87,23 @@ void UiController::PressInGameKey(std::string_view entryName) {
     const MenuRow* entry = MainForm().MenuEntry(entryName);
     if (!entry) return;
     switch (entry->action) {
-        case ClickAction::TakeSnapshot: operations_.TakeSnapshotAndSay(); break;
-        case ClickAction::RestorePlayer: operations_.RestorePlayerAndSay(); break;
+        case ClickAction::TakeSnapshot: {
+            const OperationSpan operation(host_);
+            operations_.TakeSnapshotAndSay();
+            break;
+        }
+        case ClickAction::RestorePlayer: {
+            const OperationSpan operation(host_);
+            operations_.RestorePlayerAndSay();
+            break;
+        }
         default: Start(FormId::Form1, nullptr, entry->action); break;
     }
 }
 
 void UiController::Start(FormId form, const ControlRow* control, ClickAction action) {
+    std::optional<OperationSpan> operation;
+    if (StartsOperation(action)) operation.emplace(host_);
     switch (action) {
         case ClickAction::None: break;
         case ClickAction::SelectGameVersion: SelectOption(*control); break;

@@ -47,6 +47,24 @@ public:
     // says which of them another program holds.
     virtual bool InGameKeysOn() const = 0;
     virtual void SetInGameKeys(bool on) = 0;
+
+    // An operation of the game or the snapshot files runs from Begin to End.
+    // The input that reaches the windows meanwhile is dropped before anything
+    // the operation changes shows, and none that comes later is.
+    virtual void BeginOperation() = 0;
+    virtual void EndOperation() = 0;
+};
+
+// One operation on `host`, ended whichever way the operation returns.
+class OperationSpan {
+public:
+    explicit OperationSpan(FormHost& host) : host_(host) { host_.BeginOperation(); }
+    ~OperationSpan() { host_.EndOperation(); }
+    OperationSpan(const OperationSpan&) = delete;
+    OperationSpan& operator=(const OperationSpan&) = delete;
+
+private:
+    FormHost& host_;
 };
 
 class UiController {

@@ -2,8 +2,8 @@
 // killed in the middle of a long "Take a Snapshot" and of a long "Restore
 // Level", the level changed in the middle of a long restore, files named like
 // devices in the Load dialog, the wrong "Jedi Knight" version chosen, saves into
-// a read-only and a full volume, and what the windows do while a long take or
-// restore runs. The
+// a read-only and a full volume, what the windows do while a long take or
+// restore runs, and keys held and clicks made around an operation. The
 // level has a few thousand sectors; QUELLMARK_LONG_TESTS=1 gives it the most a
 // snapshot holds, 32767. Figures go to the test's output.
 #include <gtest/gtest.h>
@@ -525,6 +525,71 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LongOperationCase>& info) {
         return std::string(info.param.name);
     });
+
+// Real keys and clicks around short operations, as a user gives them: Enter
+// held on "Get Player Names", whose repeats start nothing once the names
+// show, and a click made the moment an outcome shows, which is taken: once
+// the names show, and once the message box of a load, which still reads the
+// game afterwards, is closed with Enter.
+TEST(OperationInput, AHeldEnterGetsTheNamesOnceAndAClickRightAfterAnOutcomeIsTaken) {
+    ScratchDirectory scratch{"faults"};
+    WriteBytes(scratch.Path() / "level.snp", SnapshotFile("canyon_oasis.jkl", 10));
+    const GameSim sim = GameSim::Start();  // "Torvin" plays in the third slot
+    QuellmarkApp app = QuellmarkApp::Start(scratch.Path().string());
+    const HWND main = app.MainWindow().Handle();
+    SetForegroundWindow(main);
+    driver::WaitUntil([&] { return GetForegroundWindow() == main; }, "Quellmark in the foreground");
+    driver::WaitUntil([&] { return app.FocusedName(MainForm(), app.MainWindow()) == "Command1"; },
+                      "the focus on Get Player Names");
+    auto clickHelpAtOnce = [&](const char* after) {
+        SCOPED_TRACE(after);
+        ClickWithTheMouse(app.Control("Command15"));
+        const Window help = app.WaitForForm(HelpForm());
+        e2e::ClickAndWait(QuellmarkApp::Control(HelpForm(), help, "Command1"));
+        help.WaitUntilGone();
+    };
+
+    e2e::HoldKey(VK_RETURN, 10);
+    driver::WaitUntil([&] { return app.Control("Text3").Text() == "Torvin"; },
+                      "the game's names in their boxes");
+    // The third player takes another name: a second run would show it, and
+    // would drop the click.
+    sim.Memory().Write(sim.NameSlotAddress(3), {'Z', 0, 'e', 0, 'd', 0, 0, 0});
+    clickHelpAtOnce("the names");
+    EXPECT_EQ(app.Control("Text3").Text(), "Torvin");
+
+    app.ClickAndWait("Command13");
+    const Window load = app.WaitForForm(LoadSnapshotForm());
+    const Window files = QuellmarkApp::Control(LoadSnapshotForm(), load, "File1");
+    ASSERT_EQ(files.ListBoxItems(), std::vector<std::string>{"level.snp"});
+    Send(files, LB_SETCURSEL, 0);
+    QuellmarkApp::Control(LoadSnapshotForm(), load, "Command1").Click();
+    const driver::MessageBoxWindow box = driver::WaitForMessageBox(app.Process().Id());
+    EXPECT_EQ(box.Title(), "Success");
+    driver::WaitUntil([&] { return GetForegroundWindow() == box.Box().Handle(); },
+                      "the message box in the foreground");
+    e2e::PressKey(VK_RETURN);
+    clickHelpAtOnce("the load's message");
+    EXPECT_EQ(app.Control("Label14").Text(), "canyon_oasis.jkl");
+    EXPECT_FALSE(box.Box().Exists());
+    ExpectCleanEnd(app);
+}
+
+// Two clicks on "Get Player Names" as quick as a double-click, the second
+// once the first one's names show: both run it. Without a game each empties
+// the name boxes, and the text put into one between them shows which did.
+TEST(OperationInput, ASecondQuickClickOnAButtonIsAClickToo) {
+    QuellmarkApp app = QuellmarkApp::Start();
+    const Window button = app.Control("Command1");
+    const Window box = app.Control("Text1");
+    ClickWithTheMouse(button);
+    driver::WaitUntil([&] { return box.Text().empty(); }, "the first click's empty names");
+    Send(box, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"typed"));
+    ClickWithTheMouse(button);
+    driver::WaitUntil([&] { return box.Text().empty(); }, "the second click's empty names",
+                      driver::kDefaultTimeout, [&] { return "the box holds " + box.Text(); });
+    ExpectCleanEnd(app);
+}
 
 // Saves through the Save dialog into the volumes that tests/harness/small-volumes
 // mounts, with Quellmark started in the volume so that its dialogs list it.

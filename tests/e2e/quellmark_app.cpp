@@ -102,6 +102,25 @@ void PressKey(WORD key, bool shift) { PressKeyHolding(key, shift ? VK_SHIFT : 0)
 
 void PressWithAlt(WORD key) { PressKeyHolding(key, VK_MENU); }
 
+void HoldKey(WORD key, int repeats) {
+    std::vector<INPUT> inputs(static_cast<std::size_t>(repeats) + 2);
+    for (INPUT& input : inputs) {
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = key;
+    }
+    inputs.back().ki.dwFlags = KEYEVENTF_KEYUP;
+    const auto count = static_cast<UINT>(inputs.size());
+    if (SendInput(count, inputs.data(), sizeof(INPUT)) != count) {
+        throw driver::DriverError("SendInput did not take the held key");
+    }
+}
+
+// Each of the three carries the point. A button event without
+// MOUSEEVENTF_MOVE happens wherever the cursor is when Wine's server takes
+// it, and the cursor moves in between: the program under the pointer turns
+// the X server's pointer events of this driver's earlier moves into moves of
+// its own as it reads them, late under load, so that a press could land
+// where the last click was.
 void ClickWithTheMouse(POINT point) {
     const int width = GetSystemMetrics(SM_CXSCREEN);
     const int height = GetSystemMetrics(SM_CYSCREEN);
@@ -112,8 +131,8 @@ void ClickWithTheMouse(POINT point) {
         input.mi.dy = point.y * 65535 / (height - 1);
     }
     inputs[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    inputs[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
-    inputs[2].mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
+    inputs[1].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
+    inputs[2].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
     if (SendInput(3, inputs, sizeof(INPUT)) != 3) {
         throw driver::DriverError("SendInput did not take the click");
     }

@@ -68,6 +68,9 @@ void ClickAndWait(const driver::Window& control);
 void PressKey(WORD key, bool shift = false);
 // With Alt held, as a menu's access key.
 void PressWithAlt(WORD key);
+// The key held down until the keyboard has repeated it `repeats` times, and
+// let go; all of it at once, behind whatever input came before.
+void HoldKey(WORD key, int repeats);
 // Clicks the left button at a point of the screen as the mouse does: the
 // click goes to whatever window lies on top there, unless it takes no input.
 void ClickWithTheMouse(POINT point);

@@ -72,11 +72,21 @@ TEST_F(QuellmarkLook, OnlyTheFocusedButtonIsFramedAsTheDefault) {
     WaitForFramed({"Rename!"});
     EXPECT_TRUE(IsFramedAsDefault(app.Control("Command3")));
 
-    // The third row's "Rename!" (Command4); without a game it changes nothing
-    // and shows nothing.
+    // The third row's "Rename!" (Command4); without a game it renames nothing
+    // and shows no message, and the names it reads afterwards, none, empty
+    // the eight boxes once it has ended.
     const Window other = app.Control("Command4");
     e2e::ClickWithTheMouse(CentreOf(other));
     WaitForFocus("Command4");
+    driver::WaitUntil(
+        [&] {
+            for (const char* box : {"Text1", "Text2", "Text3", "Text4", "Text5", "Text6", "Text7",
+                                    "Text8"}) {
+                if (!app.Control(box).Text().empty()) return false;
+            }
+            return true;
+        },
+        "the eight name boxes emptied by the rename", kStep);
     WaitForFramed({"Rename!"});
     EXPECT_TRUE(IsFramedAsDefault(other));
     EXPECT_FALSE(IsFramedAsDefault(app.Control("Command3")));

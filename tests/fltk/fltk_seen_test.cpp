@@ -263,6 +263,7 @@ public:
         renderer_.ShowMessage(owner, prompt, title);
     }
     void Quit() override { renderer_.Quit(); }
+    void DropQueuedInput() override { renderer_.DropQueuedInput(); }
     std::unique_ptr<RepeatingTimer> StartTimer(std::chrono::milliseconds interval,
                                                std::function<void()> tick) override {
         return renderer_.StartTimer(interval, std::move(tick));
@@ -271,7 +272,6 @@ public:
         return renderer_.TakeInGameKeys(keys);
     }
     void ReleaseInGameKeys() override { renderer_.ReleaseInGameKeys(); }
-    void DropQueuedInGameKeys() override { renderer_.DropQueuedInGameKeys(); }
     void WriteLine(std::string_view title, std::string_view text) override {
         renderer_.WriteLine(title, text);
     }

@@ -43,7 +43,10 @@ public:
 
     void ShowMessage(std::string_view prompt, std::string_view title) override {
         messages.emplace_back(prompt, title);
+        if (operationDepth > 0) ++messagesInOperation;
     }
+    void BeginOperation() override { ++operationsBegun; ++operationDepth; }
+    void EndOperation() override { --operationDepth; }
 
     bool InGameKeysOn() const override { return keysOn; }
     void SetInGameKeys(bool on) override {
@@ -69,6 +72,9 @@ public:
     std::string selectedFile;  // the file list's selection
     std::map<std::pair<FormId, std::string>, std::string> texts;
     std::vector<std::pair<std::string, std::string>> messages;  // prompt, title
+    int operationsBegun = 0;
+    int operationDepth = 0;  // operations begun and not ended
+    int messagesInOperation = 0;
 };
 
 }  // namespace quellmark::testing

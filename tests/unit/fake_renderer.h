@@ -188,6 +188,18 @@ public:
         if (whileMessage) whileMessage();
     }
     void Quit() override { log.push_back("quit"); }
+    void DropQueuedInput() override {
+        log.push_back("drop input");
+        ++drops;
+        queued.clear();
+        if (whileDropping) whileDropping();
+    }
+
+    // Input that reaches the windows behind the event reported next, or
+    // while an event is being handled: reported in order once no event is
+    // being handled any more, as a renderer's loop takes it, unless the
+    // session has dropped it by then.
+    void Queue(std::function<void()> input) { queued.push_back(std::move(input)); }
 
     std::unique_ptr<RepeatingTimer> StartTimer(std::chrono::milliseconds interval,
                                                std::function<void()> tick) override {
@@ -210,7 +222,6 @@ public:
         taken.clear();
         log.push_back("release keys");
     }
-    void DropQueuedInGameKeys() override { ++drops; }
     void WriteLine(std::string_view title, std::string_view text) override {
         lines.push_back(std::string(title) + ": " + std::string(text));
     }
@@ -254,6 +265,8 @@ public:
     std::vector<Message> messages;
     // Runs while a message box is open, as the user acting meanwhile.
     std::function<void()> whileMessage;
+    // Runs as queued input is dropped, for a look at the windows then.
+    std::function<void()> whileDropping;
     // The window that has the activation, as the system would say.
     FormId active = FormId::Form1;
     std::map<FormId, FakeForm*> forms;  // created and not yet freed
@@ -261,8 +274,19 @@ public:
     std::vector<FakeTimer*> timers;     // live ones
     std::set<int> heldByOthers;         // function keys another program holds
     std::set<int> taken;                // function keys taken
-    int drops = 0;                      // of queued in-game keys
+    int drops = 0;                      // of queued input, in-game keys included
     std::vector<std::string> lines;
+    std::vector<std::function<void()>> queued;
+    int reporting = 0;  // events being reported, nested
+
+    // The loop's part, once the event reported last has returned.
+    void TakeQueued() {
+        while (reporting == 0 && !queued.empty()) {
+            const std::function<void()> next = std::move(queued.front());
+            queued.erase(queued.begin());
+            next();
+        }
+    }
 
 private:
     FormEvents* events_ = nullptr;
@@ -305,13 +329,18 @@ inline void FakeForm::Destroy() {
 inline bool FakeForm::IsActive() const { return !destroyed && renderer_.active == table_.id; }
 
 // Settles once the event has returned, as a renderer's loop does before it
-// takes the next one; this window may go then, so nothing of it is touched.
+// takes the next one, queued input first; this window may go then, so nothing
+// of it is touched.
 inline void FakeForm::Report(const std::function<void()>& event) {
     FormEvents& events = events_;
+    FakeRenderer& renderer = renderer_;
     ++reporting_;
+    ++renderer.reporting;
     event();
     --reporting_;
+    --renderer.reporting;
     events.Settled();
+    renderer.TakeQueued();
 }
 
 // Drives and directories in memory: a directory not in `directories` cannot

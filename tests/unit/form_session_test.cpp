@@ -407,8 +407,8 @@ TEST_F(FormSessionTest, AWindowClosedByItsOwnHandlerGoesOnceTheHandlerReturns) {
     renderer.log.clear();
     load.Choose("File1", "a.snp");
     load.DoubleClick("File1");
-    EXPECT_EQ(renderer.log,
-              (std::vector<std::string>{"destroy Form4", "message over Form1", "free Form4"}));
+    EXPECT_EQ(renderer.log, (std::vector<std::string>{"drop input", "destroy Form4",
+                                                      "message over Form1", "free Form4"}));
     EXPECT_EQ(Prompts(), std::vector<std::string>{"C:\\GAMES\\A.SNP Loaded Successfully"});
     EXPECT_TRUE(renderer.faults.empty()) << renderer.faults.front();
 }
@@ -434,7 +434,7 @@ TEST_F(FormSessionTest, InputIsDroppedWhileAMessageBoxOrAnOperationHoldsTheWindo
     Main().Click("Command10");  // no snapshot: one message
     EXPECT_EQ(messagesSeen, 1);
     EXPECT_EQ(Prompts(), std::vector<std::string>{"No Snapshot Loaded or Taken!"});
-    EXPECT_EQ(renderer.log, std::vector<std::string>{"message over Form1"});
+    EXPECT_EQ(renderer.log, (std::vector<std::string>{"drop input", "message over Form1"}));
     EXPECT_EQ(operations.ActiveProfile().version, GameVersion::JkV100);
 
     // A long take: clicks between its sectors start nothing.
@@ -449,7 +449,7 @@ TEST_F(FormSessionTest, InputIsDroppedWhileAMessageBoxOrAnOperationHoldsTheWindo
     Main().Click("Command9");
     EXPECT_EQ(sectorsSeen, 40);
     EXPECT_TRUE(operations.snapshotPresent());
-    EXPECT_TRUE(renderer.log.empty());
+    EXPECT_EQ(renderer.log, std::vector<std::string>{"drop input"});
     EXPECT_EQ(renderer.messages.size(), 1u);
     EXPECT_EQ(operations.ActiveProfile().version, GameVersion::JkV100);
 
@@ -457,6 +457,114 @@ TEST_F(FormSessionTest, InputIsDroppedWhileAMessageBoxOrAnOperationHoldsTheWindo
     progress.onSector = nullptr;
     Main().Click("Option3");
     EXPECT_EQ(operations.ActiveProfile().version, GameVersion::Mots);
+}
+
+// Enter held on the focused button, and a click beside it, while its
+// operation runs: whichever operation it is, it runs once, and nothing that
+// came meanwhile starts anything once it has ended.
+TEST_F(FormSessionTest, InputThatComesWhileAnyOperationRunsIsDroppedAndItRunsOnce) {
+    StartGame(40);
+    Main().Click("Command9");  // a snapshot to restore and to save
+    files.writeFailure = "There is not enough space on the disk";
+    struct Case {
+        const char* what;
+        FormId form;
+        const char* button;
+        const char* beside;  // a button that would open or close a window
+    };
+    const Case cases[] = {
+        {"Get Player Names", FormId::Form1, "Command1", "Command15"},
+        {"Rename!", FormId::Form1, "Command3", "Command15"},
+        {"Take a Snapshot", FormId::Form1, "Command9", "Command15"},
+        {"Restore Level", FormId::Form1, "Command10", "Command15"},
+        {"Restore Player", FormId::Form1, "Command11", "Command15"},
+        {"No Fade or Delete", FormId::Form1, "Command14", "Command15"},
+        // Both fail, so that the dialog stays open for the key.
+        {"a load", FormId::Form4, "Command1", "Command2"},
+        {"a save", FormId::Form5, "Command1", "Command2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.form == FormId::Form4) {
+            OpenDialog(FormId::Form4).Choose("File1", "b.snp");  // listed, not readable
+        } else if (c.form == FormId::Form5) {
+            OpenDialog(FormId::Form5).Type("Text1", "mine.snp");
+        }
+        FakeForm& form = Window(c.form);
+        form.Focus(c.button);
+        auto work = [&] {
+            return platform.Calls().size() + files.reads.size() + files.writes.size();
+        };
+        std::size_t before = work();
+        EXPECT_TRUE(form.Press(FormKey::Enter));
+        const std::size_t once = work() - before;
+        ASSERT_GT(once, 0u);
+
+        before = work();
+        for (int repeat = 0; repeat < 5; ++repeat) {
+            renderer.Queue([&] { form.Press(FormKey::Enter); });
+        }
+        renderer.Queue([&] { form.Click(c.beside); });
+        EXPECT_TRUE(form.Press(FormKey::Enter));
+        EXPECT_EQ(work() - before, once);
+        EXPECT_TRUE(renderer.queued.empty());
+        EXPECT_FALSE(renderer.IsOpen(FormId::Form3));
+        EXPECT_TRUE(renderer.IsOpen(c.form));
+        if (c.form != FormId::Form1) form.Click("Command2");
+    }
+}
+
+// What an operation sets shows only once the input that came while it ran has
+// gone; a click made after its outcome shows (here: after its message box
+// was closed, and before the operation returned) is taken.
+TEST_F(FormSessionTest, AnOperationsOutcomeShowsAfterTheDropAndInputAfterItIsTaken) {
+    StartGame(40);
+    std::vector<std::string> seenAtDrop;
+    renderer.whileDropping = [&] {
+        seenAtDrop = {Main().Text("Label14"), Main().Text("Label15"),
+                      std::to_string(Main().wideTexts.size())};
+    };
+
+    // A take: the labels change after the drop.
+    Main().Click("Command9");
+    EXPECT_EQ(seenAtDrop, (std::vector<std::string>{"None", "None", "0"}));
+    EXPECT_EQ(Main().Text("Label14"), "oasis.jkl");
+    EXPECT_EQ(Main().Text("Label15"), "oasis.jkl");
+
+    // Get Player Names: the eight boxes, after the drop.
+    Main().Click("Command1");
+    EXPECT_EQ(seenAtDrop, (std::vector<std::string>{"oasis.jkl", "oasis.jkl", "0"}));
+    EXPECT_EQ(Main().wideTexts.size(), 8u);
+
+    // A restore refused for another level: the running level's name shows
+    // with the message, not before the drop. At each message the user closes
+    // it and clicks "Help" at once, which opens it.
+    level->SetName("other.jkl");
+    std::string label15InMessage;
+    renderer.whileMessage = [&] {
+        label15InMessage = Main().Text("Label15");
+        renderer.Queue([&] { Main().Click("Command15"); });
+    };
+    Main().Click("Command10");
+    EXPECT_EQ(seenAtDrop, (std::vector<std::string>{"oasis.jkl", "oasis.jkl", "8"}));
+    EXPECT_EQ(label15InMessage, "other.jkl");
+    EXPECT_EQ(Prompts().back(), "CANNOT RESTORE: Loaded snapshot incorrect for level running!");
+    EXPECT_TRUE(renderer.IsOpen(FormId::Form3));
+
+    // A load: the dialog closes after the drop; the click made once its
+    // success message was closed, while the labels were still being read
+    // from the game, is taken too.
+    Window(FormId::Form3).Click("Command1");
+    files.files["C:\\games\\a.snp"] = std::vector<std::uint8_t>(58, 0);
+    files.files["C:\\games\\a.snp"][4] = 21;
+    FakeForm& load = OpenDialog(FormId::Form4);
+    load.Choose("File1", "a.snp");
+    renderer.log.clear();
+    load.Click("Command1");
+    EXPECT_EQ(renderer.log, (std::vector<std::string>{"drop input", "destroy Form4",
+                                                      "message over Form1", "free Form4",
+                                                      "create Form3", "show Form3"}));
+    EXPECT_EQ(Main().Text("Label15"), "other.jkl");
 }
 
 TEST_F(FormSessionTest, ADialogListsTheStartDirectorySortedAndFiltered) {

@@ -27,17 +27,28 @@ public:
     }
 };
 
-// The main window's view, recorded.
+// The main window's view, recorded, with the calls made while no operation
+// of `host`'s ran counted.
 class RecordedView final : public MainWindowView {
 public:
-    void SetNameBox(int slot, std::u16string_view text) override { inner.SetNameBox(slot, text); }
+    explicit RecordedView(const FakeFormHost& host) : host_(host) {}
+
+    void SetNameBox(int slot, std::u16string_view text) override {
+        Count();
+        inner.SetNameBox(slot, text);
+    }
     void SetStatusLabel(StatusLabel label, std::string_view text) override {
+        Count();
         inner.SetStatusLabel(label, text);
     }
     void ShowMessage(std::string_view prompt, std::string_view title) override {
+        Count();
         inner.ShowMessage(prompt, title);
     }
-    void CloseDialog() override { inner.CloseDialog(); }
+    void CloseDialog() override {
+        Count();
+        inner.CloseDialog();
+    }
     void ShowGuardNews(GuardNews news, std::string_view text) override {
         inner.ShowGuardNews(news, text);
     }
@@ -46,6 +57,13 @@ public:
     }
 
     FakeView inner;
+    int callsOutsideOperations = 0;
+
+private:
+    void Count() {
+        if (host_.operationDepth == 0) ++callsOutsideOperations;
+    }
+    const FakeFormHost& host_;
 };
 
 class UiControllerTest : public ::testing::Test {
@@ -74,10 +92,10 @@ protected:
 
     FakePlatform platform;
     GameAccess game{platform};
-    RecordedView view;
+    FakeFormHost host;
+    RecordedView view{host};
     NoSnapshotFiles files;
     Operations operations{game, view, files};
-    FakeFormHost host;
     UiController controller{operations, host};
 };
 
@@ -166,6 +184,36 @@ TEST_F(UiControllerTest, GameButtonsRunTheirOperations) {
 
     EXPECT_EQ(view.inner.messages.size(), 2u);
     EXPECT_EQ(host.calls, (std::vector<std::string>{"select Option1"}));  // no window opened
+}
+
+// What reaches into the game runs as one operation, whatever it shows; what
+// only opens, closes or selects does not.
+TEST_F(UiControllerTest, EachGameButtonRunsAsOneOperationAndNothingElseDoes) {
+    StartGame();
+    const struct {
+        const char* control;
+        bool operation;
+    } clicks[] = {
+        {"Command1", true},   {"Command3", true},   {"Command10", true},  {"Command9", true},
+        {"Command10", true},  {"Command11", true},  {"Command14", true},  {"Command8", true},
+        {"Option2", false},   {"Command15", false}, {"Command12", false}, {"Command13", false},
+        {"Label5", false},
+    };
+    for (const auto& click : clicks) {
+        SCOPED_TRACE(click.control);
+        const int begun = host.operationsBegun;
+        controller.Click(FormId::Form1, click.control);
+        EXPECT_EQ(host.operationsBegun - begun, click.operation ? 1 : 0);
+        EXPECT_EQ(host.operationDepth, 0);
+    }
+    for (const char* entry : {"mnuHelp", "mnuAbout2", "mnuExit"}) {
+        const int begun = host.operationsBegun;
+        controller.ChooseMenu(entry);
+        EXPECT_EQ(host.operationsBegun, begun) << entry;
+    }
+    // The names, both labels and both messages came while an operation ran.
+    EXPECT_EQ(view.inner.messages.size(), 2u);
+    EXPECT_EQ(view.callsOutsideOperations, 0);
 }
 
 TEST_F(UiControllerTest, WindowButtonsAndMenuEntriesOpenAndCloseWindows) {

@@ -193,6 +193,43 @@ TEST_F(SnapshotDialogsTest, EachOpeningStartsWithoutAnEnteredNameAndOneDialogIsO
 
 // A list that lost its selection (a new directory) neither clears the name
 // box nor saves anything on a double-click.
+// "OK" and a double-click on a file reach the files, so each runs as one
+// operation, the Save dialog's own refusal included; a click on a file and
+// "Cancel" only fill or close the dialog.
+TEST_F(SnapshotDialogsTest, OkAndADoubleClickRunAsOneOperationEachAndNothingElseDoes) {
+    TakeSnapshot();
+    PutFile("Z:\\maps\\old.snp");
+    host.selectedFile = "old.snp";
+    const struct {
+        FormId form;
+        const char* control;
+        bool doubleClick;
+        bool operation;
+    } events[] = {
+        {FormId::Form4, "File1", false, false}, {FormId::Form4, "Command1", false, true},
+        {FormId::Form4, "File1", true, true},   {FormId::Form4, "Command2", false, false},
+        {FormId::Form5, "File1", false, false}, {FormId::Form5, "Command1", false, true},
+        {FormId::Form5, "File1", true, true},   {FormId::Form5, "Command2", false, false},
+    };
+    for (const auto& event : events) {
+        SCOPED_TRACE(event.control);
+        if (!host.IsFormOpen(event.form)) Open(event.form);
+        if (event.form == FormId::Form5 && std::string(event.control) == "Command1") {
+            host.Type(FormId::Form5, "Text1", ".snp");
+        }
+        const int begun = host.operationsBegun;
+        if (event.doubleClick) {
+            controller.DoubleClick(event.form, event.control);
+        } else {
+            controller.Click(event.form, event.control);
+        }
+        EXPECT_EQ(host.operationsBegun - begun, event.operation ? 1 : 0);
+        EXPECT_EQ(host.operationDepth, 0);
+    }
+    EXPECT_EQ(host.messages, (std::vector<Message>{{"Please enter a filename.", "ERROR"}}));
+    EXPECT_EQ(host.messagesInOperation, 1);
+}
+
 TEST_F(SnapshotDialogsTest, FileListEventsWithoutASelectionChangeNothing) {
     TakeSnapshot();
     Open(FormId::Form5);

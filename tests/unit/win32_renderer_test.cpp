@@ -109,7 +109,7 @@ TEST(Win32Renderer, AHeldKeyIsOnePressHoweverOftenItRepeats) {
     Pump(std::chrono::milliseconds(150));
     PostMessageW(window, WM_HOTKEY, 20, 0);
     PostQuitMessage(3);
-    renderer.DropQueuedInGameKeys();
+    renderer.DropQueuedInput();
     MSG quit{};
     EXPECT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
     EXPECT_EQ(quit.message, static_cast<UINT>(WM_QUIT));

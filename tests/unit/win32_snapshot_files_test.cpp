@@ -6,10 +6,11 @@
 
 #include <chrono>
 #include <filesystem>
-#include <future>
+#include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -27,15 +28,38 @@ using testing::TemporaryDirectory;
 // file named like a device can be made and removed in it.
 fs::path Verbatim(const fs::path& directory) { return "\\\\?\\" + fs::absolute(directory).string(); }
 
-// Reads `path` on a thread of its own, which a test that fails may leave
-// waiting: it holds nothing of the test's.
-std::future<FileReadResult> ReadInTheBackground(std::string path) {
-    std::packaged_task<FileReadResult()> task(
-        [path] { return Win32SnapshotFiles().ReadWholeFile(path, 1000); });
-    std::future<FileReadResult> result = task.get_future();
-    std::thread(std::move(task)).detach();
-    return result;
+struct BackgroundRead {
+    std::string path;
+    FileReadResult result;
+};
+
+DWORD WINAPI RunRead(void* parameter) {
+    auto* read = static_cast<BackgroundRead*>(parameter);
+    read->result = Win32SnapshotFiles().ReadWholeFile(read->path, 1000);
+    return 0;
 }
+
+// Reads `path` on a thread of its own and waits for it; empty when the read
+// still waits after `timeout`, and the thread is left waiting with what it
+// holds, nothing of the test's. A thread of the system's: a detached
+// std::thread of the posix thread model, started as the one before it ended,
+// now and then did not run at all for seconds under a Wine session just
+// started, which this test took for a read that waits for ever.
+std::optional<FileReadResult> ReadWithin(std::string path, std::chrono::milliseconds timeout) {
+    auto read = std::make_unique<BackgroundRead>(BackgroundRead{std::move(path), {}});
+    const HANDLE thread = CreateThread(nullptr, 0, RunRead, read.get(), 0, nullptr);
+    if (!thread) throw std::runtime_error("CreateThread failed");
+    const bool returned = WaitForSingleObject(thread, static_cast<DWORD>(timeout.count())) ==
+                          WAIT_OBJECT_0;
+    CloseHandle(thread);
+    if (!returned) {
+        read.release();  // still the thread's
+        return std::nullopt;
+    }
+    return std::move(read->result);
+}
+
+constexpr std::chrono::milliseconds kReadTimeout{10000};
 
 TEST(Win32SnapshotFiles, RefusesANameOfADeviceWithoutOpeningIt) {
     struct Case {
@@ -65,10 +89,9 @@ TEST(Win32SnapshotFiles, RefusesANameOfADeviceWithoutOpeningIt) {
         ASSERT_TRUE(testing::WriteRaw(removal.path, Pattern(58, 1)));
 
         // Opening COM1 here would open the serial port, whose read waits for ever.
-        std::future<FileReadResult> read = ReadInTheBackground(directory.Join(c.name));
-        ASSERT_EQ(read.wait_for(std::chrono::seconds(10)), std::future_status::ready)
-            << "the read is waiting";
-        const FileReadResult result = read.get();
+        const std::optional<FileReadResult> read = ReadWithin(directory.Join(c.name), kReadTimeout);
+        ASSERT_TRUE(read) << "the read is waiting";
+        const FileReadResult& result = *read;
         if (*c.device) {
             EXPECT_FALSE(result.ok);
             EXPECT_EQ(result.reason,
@@ -87,18 +110,16 @@ TEST(Win32SnapshotFiles, RefusesAPipeAtOnceInsteadOfWaitingForItsBytes) {
                                            4096, 4096, 0, nullptr);
     ASSERT_NE(server, INVALID_HANDLE_VALUE) << GetLastError();
 
-    std::future<FileReadResult> read = ReadInTheBackground(name);
-    if (read.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    const std::optional<FileReadResult> read = ReadWithin(name, kReadTimeout);
+    if (!read) {
         // Bytes and the end of the pipe let a read that waits for them go on.
         DWORD written = 0;
         WriteFile(server, "x", 1, &written, nullptr);
         CloseHandle(server);
-        read.wait();
         FAIL() << "the read waited for the pipe's bytes";
     }
-    const FileReadResult result = read.get();
-    EXPECT_FALSE(result.ok);
-    EXPECT_EQ(result.reason, "it is not a file on a disk");
+    EXPECT_FALSE(read->ok);
+    EXPECT_EQ(read->reason, "it is not a file on a disk");
     CloseHandle(server);
 }
 

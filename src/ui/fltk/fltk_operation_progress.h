@@ -12,9 +12,8 @@ namespace quellmark {
 
 // From Begin to End the wait cursor shows and, every kPaintInterval, the
 // program's windows repaint what was uncovered; every click, key and close
-// box that reaches them meanwhile is dropped, up to the last one queued at
-// End, so that nothing done while the wait cursor showed starts anything
-// afterwards.
+// box that reaches them at a repaint is dropped. What comes after the last
+// repaint the form session drops before the operation's outcome shows.
 class FltkOperationProgress final : public OperationProgress {
 public:
     static constexpr std::chrono::milliseconds kPaintInterval{50};

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/fltk/fltk_form.h"
@@ -215,12 +216,6 @@ void FltkRenderer::ReleaseInGameKeys() {
     takenKeys_.clear();
 }
 
-void FltkRenderer::DropQueuedInGameKeys() {
-    if (!grabs_) return;
-    grabs_->DropPresses();
-    AskForKeysSoon();
-}
-
 void FltkRenderer::KeysArrived(int, void* renderer) {
     auto& self = *static_cast<FltkRenderer*>(renderer);
     if (!self.grabs_) return;
@@ -348,6 +343,18 @@ void FltkRenderer::ShowMessage(RenderedForm& owner, std::string_view prompt,
 }
 
 void FltkRenderer::Quit() { quit_ = true; }
+
+// Whatever the server has queued for the windows by now is handled as while
+// busy, so that its input goes; what an operation changed draws only later.
+void FltkRenderer::DropQueuedInput() {
+    const bool busy = std::exchange(busy_, true);
+    HandleQueuedEvents();
+    busy_ = busy;
+    if (grabs_) {
+        grabs_->DropPresses();
+        AskForKeysSoon();
+    }
+}
 
 int FltkRenderer::Run() {
     while (!quit_) {

@@ -33,13 +33,13 @@ public:
     void ShowMessage(RenderedForm& owner, std::string_view prompt,
                      std::string_view title) override;
     void Quit() override;
+    void DropQueuedInput() override;
     std::unique_ptr<RepeatingTimer> StartTimer(std::chrono::milliseconds interval,
                                                std::function<void()> tick) override;
     // Through the grabs handed to UseKeyGrabs; without them no key is
     // taken, and none is said to be another program's.
     std::vector<InGameKey> TakeInGameKeys(std::span<const InGameKey> keys) override;
     void ReleaseInGameKeys() override;
-    void DropQueuedInGameKeys() override;
     // To the message log, as the message boxes.
     void WriteLine(std::string_view title, std::string_view text) override;
     // The game's Wine process writes Windows-1252.

@@ -208,4 +208,13 @@ void SetCaptionButtons(Fl_Window* window, bool minimize, bool maximize, bool res
                     reinterpret_cast<const unsigned char*>(hints), 5);
 }
 
+void HandleQueuedEvents() {
+    XSync(fl_display, False);
+    while (XPending(fl_display) > 0) {
+        XEvent event;
+        XNextEvent(fl_display, &event);
+        fl_handle(event);
+    }
+}
+
 }  // namespace quellmark

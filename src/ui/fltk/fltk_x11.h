@@ -1,6 +1,7 @@
 // What FLTK 1.3 leaves to the X window system's own calls: the desktop's
 // dpi, activating a window with and without a window manager, keeping one
-// off the task list, and a window's hints about its caption buttons.
+// off the task list, a window's hints about its caption buttons, and the
+// events queued by now.
 #pragma once
 
 #include <FL/Fl_Window.H>
@@ -39,5 +40,9 @@ void SkipTaskList(Fl_Window* window);
 
 // Which caption buttons and frame the window manager gives the shown window.
 void SetCaptionButtons(Fl_Window* window, bool minimize, bool maximize, bool resizable);
+
+// Hands FLTK every event that the server has sent the program by now, and
+// draws nothing (Fl::check would draw first).
+void HandleQueuedEvents();
 
 }  // namespace quellmark

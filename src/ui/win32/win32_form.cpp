@@ -326,6 +326,15 @@ void Win32Form::SelectItem(std::string_view list, int index) {
 // dialog manager's.
 bool Win32Form::PreTranslate(MSG& message) {
     if (!window_) return false;
+    // A button with BS_NOTIFY, or an option button, takes the second click of
+    // a double-click for BN_DOUBLECLICKED and is not pressed by it: a quick
+    // second click on the same button would be lost.
+    if (message.message == WM_LBUTTONDBLCLK) {
+        const ControlRow* row = RowOf(message.hwnd);
+        if (row && (row->kind == ControlKind::Button || row->kind == ControlKind::OptionButton)) {
+            message.message = WM_LBUTTONDOWN;
+        }
+    }
     if (message.message == WM_KEYDOWN) {
         FormKey key{};
         bool known = true;

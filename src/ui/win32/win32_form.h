@@ -56,8 +56,9 @@ public:
     // The tool tip window, once a control has one; null before.
     HWND ToolTips() const { return toolTips_; }
 
-    // The window's keyboard handling of one queued message; true if the
-    // message was handled and must not be dispatched again.
+    // The window's keyboard handling of one queued message, and a double
+    // click on a button made two clicks; true if the message was handled and
+    // must not be dispatched again.
     bool PreTranslate(MSG& message);
 
 private:

@@ -7,21 +7,6 @@ namespace {
 // validates its window; the bound keeps a window that never validates from
 // holding up the operation.
 constexpr int kPaintsPerPass = 256;
-// Input stops once the user stops; the bound keeps End from waiting on a
-// source that never does.
-constexpr int kDroppedPerRange = 65536;
-
-struct MessageRange {
-    UINT first;
-    UINT last;
-};
-
-constexpr MessageRange kInputRanges[] = {
-    {WM_KEYFIRST, WM_KEYLAST},
-    {WM_MOUSEFIRST, WM_MOUSELAST},
-    // The caption, the frame and the close box.
-    {WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK},
-};
 
 }  // namespace
 
@@ -43,13 +28,6 @@ void Win32OperationProgress::Advance() {
 }
 
 void Win32OperationProgress::End() {
-    MSG message;
-    for (const MessageRange& range : kInputRanges) {
-        for (int i = 0; i < kDroppedPerRange &&
-                        PeekMessageW(&message, nullptr, range.first, range.last, PM_REMOVE);
-             ++i) {
-        }
-    }
     // The next mouse move sets the cursor of whatever lies under it; until
     // then the one from before the operation shows again.
     SetCursor(previousCursor_ ? previousCursor_ : LoadCursorW(nullptr, MAKEINTRESOURCEW(32512)));

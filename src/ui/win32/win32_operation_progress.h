@@ -10,10 +10,10 @@ namespace quellmark {
 
 // From Begin to End the wait cursor shows and, every kPaintIntervalMs, the
 // program's windows repaint what was uncovered; nothing else is dispatched.
-// Keys and clicks that reach the windows meanwhile are dropped at End, so that
-// nothing done while the wait cursor showed starts anything afterwards.
-// Messages that other programs send (not post) are answered during the
-// repaints, as Windows answers them in any PeekMessage.
+// Keys and clicks that reach the windows meanwhile stay queued: the form
+// session drops them before the operation's outcome shows. Messages that
+// other programs send (not post) are answered during the repaints, as Windows
+// answers them in any PeekMessage.
 class Win32OperationProgress final : public OperationProgress {
 public:
     static constexpr DWORD kPaintIntervalMs = 50;

@@ -16,9 +16,26 @@ constexpr UINT kNoRepeat = 0x4000;
 // handed out start above it.
 constexpr UINT_PTR kReleaseTimer = 1;
 constexpr UINT kReleasePollMs = 30;
-constexpr int kDroppedKeysBound = 4096;
 
 UINT VirtualKeyOf(InGameKey key) { return static_cast<UINT>(VK_F1 + key.functionKey - 1); }
+
+// Input stops once the user stops; the bound keeps a drop from waiting on a
+// source that never does.
+constexpr int kDroppedPerRange = 65536;
+
+struct MessageRange {
+    UINT first;
+    UINT last;
+};
+
+constexpr MessageRange kInputRanges[] = {
+    {WM_KEYFIRST, WM_KEYLAST},
+    {WM_MOUSEFIRST, WM_MOUSELAST},
+    // The caption, the frame and the close box.
+    {WM_NCMOUSEMOVE, WM_NCXBUTTONDBLCLK},
+    // The in-game keys, which reach the renderer's own window.
+    {WM_HOTKEY, WM_HOTKEY},
+};
 
 }  // namespace
 
@@ -83,6 +100,23 @@ void Win32Renderer::ShowMessage(RenderedForm& owner, std::string_view prompt,
 
 void Win32Renderer::Quit() { PostQuitMessage(0); }
 
+// Only input is taken off the queue: paint messages stay, so nothing draws.
+// PeekMessage hands out WM_QUIT whatever the filter asks for: one that the
+// operation posted goes back in the queue, for the loop to end on.
+void Win32Renderer::DropQueuedInput() {
+    MSG message;
+    for (const MessageRange& range : kInputRanges) {
+        for (int i = 0; i < kDroppedPerRange &&
+                        PeekMessageW(&message, nullptr, range.first, range.last, PM_REMOVE);
+             ++i) {
+            if (message.message == WM_QUIT) {
+                PostQuitMessage(static_cast<int>(message.wParam));
+                return;
+            }
+        }
+    }
+}
+
 std::unique_ptr<RepeatingTimer> Win32Renderer::StartTimer(std::chrono::milliseconds interval,
                                                           std::function<void()> tick) {
     const UINT_PTR id = nextTimer_++;
@@ -117,20 +151,6 @@ void Win32Renderer::ReleaseInGameKeys() {
     for (const int functionKey : takenKeys_) UnregisterHotKey(eventWindow_.Get(), functionKey);
     takenKeys_.clear();
     heldDown_.clear();
-}
-
-// PeekMessage hands out WM_QUIT whatever the filter asks for: one that the
-// operation posted (E&xit) goes back in the queue, for the loop to end on.
-void Win32Renderer::DropQueuedInGameKeys() {
-    MSG message;
-    for (int i = 0; i < kDroppedKeysBound && PeekMessageW(&message, eventWindow_.Get(), WM_HOTKEY,
-                                                          WM_HOTKEY, PM_REMOVE);
-         ++i) {
-        if (message.message == WM_QUIT) {
-            PostQuitMessage(static_cast<int>(message.wParam));
-            return;
-        }
-    }
 }
 
 void Win32Renderer::WriteLine(std::string_view title, std::string_view text) {

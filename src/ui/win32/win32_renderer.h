@@ -29,11 +29,11 @@ public:
     void ShowMessage(RenderedForm& owner, std::string_view prompt,
                      std::string_view title) override;
     void Quit() override;
+    void DropQueuedInput() override;
     std::unique_ptr<RepeatingTimer> StartTimer(std::chrono::milliseconds interval,
                                                std::function<void()> tick) override;
     std::vector<InGameKey> TakeInGameKeys(std::span<const InGameKey> keys) override;
     void ReleaseInGameKeys() override;
-    void DropQueuedInGameKeys() override;
     // To the standard error handle, where the process has one (a GUI program
     // has none unless its starter gave it one).
     void WriteLine(std::string_view title, std::string_view text) override;

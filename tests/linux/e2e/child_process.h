@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,15 +53,26 @@ private:
 int RunToEnd(const std::vector<std::string>& arguments, Milliseconds timeout,
              const std::string& outputFile = {});
 
-// Polls `done` every `every` until it holds; false once `timeout` has passed.
+// Polls `done` every `interval` until it holds; false once `timeout` has
+// passed.
 template <typename Done>
-bool WaitUntil(Done done, Milliseconds timeout, Milliseconds every = Milliseconds(20)) {
+bool WaitUntil(Done done, Milliseconds timeout, Milliseconds interval = Milliseconds(20)) {
     const auto end = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         if (done()) return true;
         if (std::chrono::steady_clock::now() >= end) return false;
-        std::this_thread::sleep_for(every);
+        std::this_thread::sleep_for(interval);
     }
+}
+
+// The same, and throws once `timeout` has passed, naming `what` it waited
+// for and, if `seen` is given, what it found instead.
+template <typename Done>
+void WaitUntil(Done done, const std::string& what, Milliseconds timeout,
+               const std::function<std::string()>& seen = {}) {
+    if (WaitUntil(done, timeout)) return;
+    throw std::runtime_error("timed out after " + std::to_string(timeout.count()) +
+                             " ms waiting for " + what + (seen ? "; " + seen() : ""));
 }
 
 }  // namespace quellmark::linuxtest

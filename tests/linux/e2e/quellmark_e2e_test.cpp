@@ -180,7 +180,7 @@ protected:
         // Within the list's first row, a little in from its corner.
         const TestDisplay::Point row = PointOf(display, dpi, dialog, kLoadForm, "File1",
                                                PixelsOf(300, dpi), PixelsOf(120, dpi));
-        input.Click(row.x, row.y);
+        app.ClickAt(input, dialog, row);
         app.Click(input, kLoadForm, "Command1");
     }
 
@@ -198,7 +198,7 @@ TEST_P(VersionE2e, EveryOperationReachesTheSimulatorThroughTheWindow) {
         {.version = GetParam(), .level = "ice_station.jkl", .sectors = 48, .seed = 11});
     QuellmarkProgram app = QuellmarkProgram::Start(display, {.folder = Folder("versions")});
     EXPECT_EQ(display.Caption(app.MainWindow()), "Quellmark V1.03b");
-    app.Click(input, kMainForm, OptionOf(GetParam()));
+    app.SelectOption(input, OptionOf(GetParam()));
 
     // A snapshot of the clean level, then the cheater's buttons.
     app.TakeSnapshot(input);
@@ -361,7 +361,7 @@ TEST_P(SnapshotFileE2e, ASnapshotSavedHereLoadsInTheWindowsBuildAndBackByteForBy
     // Taken and saved by the native program.
     {
         QuellmarkProgram app = QuellmarkProgram::Start(display, {.folder = folder});
-        app.Click(input, kMainForm, option);
+        app.SelectOption(input, option);
         app.TakeSnapshot(input);
         SaveAs(app, "linux");
         app.WaitForLines(1);
@@ -385,7 +385,7 @@ TEST_P(SnapshotFileE2e, ASnapshotSavedHereLoadsInTheWindowsBuildAndBackByteForBy
         QuellmarkProgram app = QuellmarkProgram::Start(
             display, {.folder = folder, .program = SessionOptions::Get().quellmarkExe,
                       .logName = "quellmark-exe.log"});
-        app.Click(input, kMainForm, option);
+        app.SelectOption(input, option);
         LoadFirstFile(app);
         app.AnswerMessage(input, "Success");
         app.WaitUntilGone(std::string(kLoadForm.caption));
@@ -405,7 +405,7 @@ TEST_P(SnapshotFileE2e, ASnapshotSavedHereLoadsInTheWindowsBuildAndBackByteForBy
     fs::rename(folder + "/linux.snp", folder + "/linux.kept");
     {
         QuellmarkProgram app = QuellmarkProgram::Start(display, {.folder = folder});
-        app.Click(input, kMainForm, option);
+        app.SelectOption(input, option);
         LoadFirstFile(app);
         app.WaitForLines(1);
         EXPECT_EQ(app.Lines().at(0),
@@ -434,6 +434,52 @@ INSTANTIATE_TEST_SUITE_P(Versions, SnapshotFileE2e,
                          VersionName);
 
 // ---------------------------------------------------------------------------
+
+// Enter held on "Take a Snapshot" while its take runs: the key's repeats
+// start nothing, and a click made the moment the take's level shows is
+// taken, as is one made the moment the message box of a load is closed,
+// while the load still reads the game.
+TEST_F(QuellmarkE2e, AHeldEnterTakesOnceAndAClickRightAfterAnOutcomeIsTaken) {
+    // Some 18000 transfer cycles: seconds, which the held key must not outlast.
+    const GameSimProcess sim = StartSimulator(
+        {.version = GameVersion::JkV100, .level = "ice_station.jkl", .sectors = 3000});
+    const std::string folder = Folder("held-key");
+    QuellmarkProgram app = QuellmarkProgram::Start(display, {.folder = folder});
+    const TestDisplay::Point help =
+        PointOf(display, app.Dpi(), app.MainWindow(), kMainForm, "Command15");
+    auto clickHelpAtOnce = [&] {
+        input.Click(help.x, help.y);
+        app.WaitForWindow(std::string(kHelpForm.caption));
+        app.Click(input, kHelpForm, "Command1");
+        app.WaitUntilGone(std::string(kHelpForm.caption));
+    };
+
+    // Clicked, the take leaves the focus on its button. Then the game runs a
+    // level of another name, which the next take shows.
+    app.TakeSnapshot(input);
+    sim.Memory().Write(sim.LevelRecordAddress() + gamesim::kLevelNameOffset,
+                       {'h', 'e', 'l', 'd', '.', 'j', 'k', 'l', 0});
+    const std::vector<std::uint8_t> first = app.Drawn("Label14");
+    app.GiveKeyboardTo(input, app.MainWindow());
+    input.Hold(Key::Return, Milliseconds(400), Milliseconds(50), Milliseconds(20));
+    ASSERT_EQ(app.Shown("Label14"), first)
+        << "the take ended before Enter was let go, which this level must outlast";
+    WaitUntil([&] { return app.Shown("Label14") != first; }, "the held take's level in Label14",
+              Milliseconds(120000));
+    // A second take, started by a repeat, would drop this click.
+    clickHelpAtOnce();
+
+    SaveAs(app, "held");
+    app.AnswerMessage(input, "Success");
+    app.WaitUntilGone(std::string(kSaveForm.caption));
+    LoadFirstFile(app);
+    app.AnswerMessage(input, "Success");
+    clickHelpAtOnce();
+    const std::string file = Upper(folder + "/held.snp");
+    EXPECT_EQ(app.Lines(), (std::vector<std::string>{"Success: " + file + " Saved Successfully",
+                                                     "Success: " + file + " Loaded Successfully"}));
+    EXPECT_EQ(app.Close(), 0);
+}
 
 TEST_F(QuellmarkE2e, ADecoyIsNeverTakenForTheGameAndACaptionInCapitalsIsTheGame) {
     // A sandboxed program's window: "Jedi Knight", its _NET_WM_PID the very

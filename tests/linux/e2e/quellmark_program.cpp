@@ -16,6 +16,10 @@ namespace {
 constexpr Milliseconds kWindowTimeout{20000};
 constexpr Milliseconds kMessageTimeout{20000};
 constexpr Milliseconds kUncoverTimeout{5000};
+// A whole operation on a level of the most sectors, under the sanitizers, on
+// a busy machine.
+constexpr Milliseconds kIdleTimeout{120000};
+constexpr Milliseconds kEffectTimeout{10000};
 // Wine lays windows out at the dots per inch of its prefix's settings, 96
 // unless a user changes them, whatever the screen's.
 constexpr int kWineDpi = 96;
@@ -111,12 +115,59 @@ void QuellmarkProgram::WaitForLines(std::size_t count) const {
 void QuellmarkProgram::Click(XInput& input, const SeenForm& form,
                              std::string_view control) const {
     const xcb_window_t window = WaitForWindow(std::string(form.caption));
-    const TestDisplay::Point at = PointOf(*display_, dpi_, window, form, control);
+    ClickAt(input, window, PointOf(*display_, dpi_, window, form, control));
+}
+
+void QuellmarkProgram::ClickAt(XInput& input, xcb_window_t window, TestDisplay::Point at) const {
     // A window that has just gone (a manager's frame lingers a moment) or
-    // come may still cover the point; the click waits for it, a while.
+    // come may still cover the point.
     const xcb_window_t frame = display_->TopLevelOf(window);
-    WaitUntil([&] { return display_->TopLevelAt(at.x, at.y) == frame; }, kUncoverTimeout);
+    WaitUntil([&] { return display_->TopLevelAt(at.x, at.y) == frame; },
+              "the point " + std::to_string(at.x) + "," + std::to_string(at.y) + " of \"" +
+                  display_->Caption(window) + "\" uncovered",
+              kUncoverTimeout, [&] {
+                  return "\"" + display_->Caption(display_->TopLevelAt(at.x, at.y)) +
+                         "\" lies there";
+              });
+    display_->WaitUntilDrawnAgain(window, at, kIdleTimeout);
     input.Click(at.x, at.y);
+}
+
+void QuellmarkProgram::SelectOption(XInput& input, std::string_view option) const {
+    Click(input, kMainForm, option);
+    auto selected = [&] {
+        for (const char* other : {"Option1", "Option2", "Option3"}) {
+            if (ShownSelected(other) != (other == option)) return false;
+        }
+        return true;
+    };
+    WaitUntil(selected, "\"" + std::string(option) + "\" shown selected alone", kEffectTimeout);
+}
+
+std::optional<bool> QuellmarkProgram::ShownSelected(std::string_view option) const {
+    // The circle, 13 pixels across at 96 dpi, starts the control and is
+    // centred in its height: white, with a dot in its middle when selected
+    // (black, or Wine's blue while the option has the focus).
+    const int middle = (13 * dpi_ + 48) / 96 / 2;
+    const TestDisplay::Point at = PointOf(*display_, dpi_, main_, kMainForm, option, middle - 1);
+    const std::vector<std::uint8_t> pixels = display_->Pixels(at.x, at.y - 1, 2, 2);
+    int dot = 0;
+    int white = 0;
+    for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
+        const int least = std::min({pixels[i], pixels[i + 1], pixels[i + 2]});
+        dot += least < 128 ? 1 : 0;
+        white += least > 192 ? 1 : 0;
+    }
+    if (dot == 4) return true;
+    if (white == 4) return false;
+    return std::nullopt;
+}
+
+void QuellmarkProgram::WaitUntilIdle() const {
+    // A few pixels in from the corner of the window's inside, which no other
+    // window of the program's covers.
+    const TestDisplay::Point origin = display_->Origin(main_);
+    display_->WaitUntilDrawnAgain(main_, {origin.x + 4, origin.y + 4}, kIdleTimeout);
 }
 
 std::vector<std::uint8_t> QuellmarkProgram::Shown(std::string_view control) const {
@@ -179,6 +230,7 @@ std::string QuellmarkProgram::Ending() {
 }
 
 int QuellmarkProgram::Close() {
+    WaitUntilIdle();
     display_->Close(main_);
     return process_.Wait(kWindowTimeout);
 }

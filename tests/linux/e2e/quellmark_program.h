@@ -9,6 +9,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -61,8 +62,23 @@ public:
     // Waits until it has written `count` lines; throws, saying what it has, if not.
     void WaitForLines(std::size_t count) const;
 
-    // Clicks the middle of a control of `form`, whose window is open.
+    // Clicks the middle of a control of `form`, whose window is open, once
+    // nothing covers that point and the program has taken every earlier
+    // input: input that comes while an operation runs is dropped, so a click
+    // must not overtake the end of the operation before it. What the click
+    // does, the caller waits for.
     void Click(XInput& input, const SeenForm& form, std::string_view control) const;
+    // The same at a point of the screen inside `window`, one of its windows.
+    void ClickAt(XInput& input, xcb_window_t window, TestDisplay::Point at) const;
+    // Clicks an option of the main window and waits until it is shown
+    // selected, the others not; throws if it is not.
+    void SelectOption(XInput& input, std::string_view option) const;
+    // Whether the option's circle shows the dot of the selected one; empty
+    // while it is not drawn as either.
+    std::optional<bool> ShownSelected(std::string_view option) const;
+    // Waits until the program has taken every input and event sent to it so
+    // far and drawn its main window again; throws if it does not.
+    void WaitUntilIdle() const;
     // The pixels of a control of the main window as the screen shows them.
     std::vector<std::uint8_t> Shown(std::string_view control) const;
     // The same, once the control has been drawn: some pixels lit, some dark,
@@ -80,8 +96,8 @@ public:
     // where its OK button has the focus; throws if it does not show or stays.
     void AnswerMessage(XInput& input, const std::string& title) const;
 
-    // Closes the main window as its close box does and waits for the end;
-    // the exit status as waitpid gives it.
+    // Once the program is idle, closes the main window as its close box does
+    // and waits for the end; the exit status as waitpid gives it.
     int Close();
 
 private:

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <stdexcept>
@@ -381,6 +382,61 @@ void TestDisplay::WaitUntilSettled() const {
             last = std::move(now);
             steadySince = Clock::now();
         }
+    }
+}
+
+void TestDisplay::WaitUntilDrawnAgain(xcb_window_t window, Point at,
+                                      Milliseconds timeout) const {
+    // A colour that no window of Quellmark's or of the simulator's shows,
+    // left on the screen when the cover goes from a window without a
+    // background of its own (FLTK's and Wine's windows have none).
+    constexpr std::uint32_t kCoverColour = 0xFF00FF;
+    constexpr int kSide = 6;
+    constexpr Milliseconds kUncoverTimeout{5000};
+    const Point origin = Origin(window);
+    const Point corner{at.x - kSide / 2, at.y - kSide / 2};
+    auto covered = [&] {
+        const std::vector<std::uint8_t> pixels = Pixels(corner.x, corner.y, kSide, kSide);
+        for (std::size_t i = 0; i + 3 < pixels.size(); i += 4) {
+            const std::uint32_t pixel = pixels[i] | pixels[i + 1] << 8 | pixels[i + 2] << 16;
+            if (pixel == kCoverColour) return true;
+        }
+        return false;
+    };
+    const xcb_window_t cover = xcb_generate_id(Connection());
+    const std::uint32_t background = kCoverColour;
+    const xcb_void_cookie_t made = xcb_create_window_checked(
+        Connection(), XCB_COPY_FROM_PARENT, cover, window,
+        static_cast<std::int16_t>(corner.x - origin.x),
+        static_cast<std::int16_t>(corner.y - origin.y), kSide, kSide, 0,
+        XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_BACK_PIXEL, &background);
+    if (xcb_generic_error_t* error = xcb_request_check(Connection(), made)) {
+        std::free(error);
+        throw std::runtime_error("the window \"" + Caption(window) + "\" has gone");
+    }
+    // Wine draws a window with its children included: a repaint of its own
+    // may paint over the cover while it shows, which is then shown again.
+    const bool shown = WaitUntil(
+        [&] {
+            xcb_map_window(Connection(), cover);
+            Sync();
+            const bool seen = covered();
+            xcb_unmap_window(Connection(), cover);
+            Sync();
+            return seen;
+        },
+        kUncoverTimeout);
+    const bool drawn = shown && WaitUntil([&] { return !covered(); }, timeout, Milliseconds(2));
+    xcb_destroy_window(Connection(), cover);
+    Sync();
+    if (!shown) {
+        throw std::runtime_error("another window covers the point " + std::to_string(at.x) + "," +
+                                 std::to_string(at.y) + " of \"" + Caption(window) + "\"");
+    }
+    if (!drawn) {
+        throw std::runtime_error("timed out after " + std::to_string(timeout.count()) +
+                                 " ms waiting for the program of \"" + Caption(window) +
+                                 "\" to draw it again: it takes no events");
     }
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "platform/linux/xcb_handles.h"
 
 namespace quellmark::linuxtest {
@@ -91,6 +92,12 @@ public:
     // Sets _NET_WM_NAME and WM_NAME of any client's window, as a program that
     // retitles its window.
     void SetCaption(xcb_window_t window, const std::string& caption) const;
+    // Waits until the program that owns `window` has drawn the few pixels
+    // around `at` (on the screen, inside the window and in sight) again,
+    // once a window of the test's has covered them and gone: the server asks
+    // the program to draw them when they are uncovered, so it has taken every
+    // event sent before. Throws, naming the window, if it does not draw them.
+    void WaitUntilDrawnAgain(xcb_window_t window, Point at, Milliseconds timeout) const;
     // Raises the window and gives it the keyboard, as a user who clicks its
     // caption does, when no manager runs.
     void Activate(xcb_window_t window) const;

@@ -6,6 +6,7 @@
 
 // X's own headers last: their macros clash with ordinary names.
 #include <X11/Xlib.h>
+#include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -33,6 +34,8 @@ unsigned long KeySymOf(Key key) {
 // Long enough between the two clicks of a double-click for a program to see
 // two, short enough for every toolkit's double-click time.
 constexpr std::chrono::milliseconds kBetweenClicks{60};
+// A window manager starved by other programs' load, holding the pointer.
+constexpr std::chrono::milliseconds kLetGoTimeout{20000};
 
 }  // namespace
 
@@ -65,6 +68,36 @@ void XInput::Click(int x, int y) {
     XTestFakeButtonEvent(display, 1, True, CurrentTime);
     XTestFakeButtonEvent(display, 1, False, CurrentTime);
     XSync(display, False);
+    WaitUntilButtonsUp();
+}
+
+// A window manager that focuses the window a button is pressed on grabs the
+// button and holds the pointer until it has let the press go on to that
+// window; the release waits meanwhile, and the server reports the button
+// down. A move made before it is let go carries the release along: the
+// window then sees the press here and the release where the move went.
+void XInput::WaitUntilButtonsUp() {
+    Display* display = connection_->display.get();
+    constexpr unsigned int kButtons = Button1Mask | Button2Mask | Button3Mask | Button4Mask |
+                                      Button5Mask;
+    const auto end = std::chrono::steady_clock::now() + kLetGoTimeout;
+    for (;;) {
+        ::Window root = 0;
+        ::Window child = 0;
+        int rootX = 0, rootY = 0, x = 0, y = 0;
+        unsigned int state = 0;
+        if (XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &x,
+                          &y, &state) &&
+            (state & kButtons) == 0) {
+            return;
+        }
+        if (std::chrono::steady_clock::now() >= end) {
+            throw std::runtime_error("timed out after " + std::to_string(kLetGoTimeout.count()) +
+                                     " ms waiting for the server to let the mouse button go up: "
+                                     "a window manager holds the pointer");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
 void XInput::DoubleClick(int x, int y) {
@@ -89,6 +122,25 @@ void XInput::Tap(unsigned long keysym, bool shift, bool alt) {
 }
 
 void XInput::Press(Key key, bool shift) { Tap(KeySymOf(key), shift); }
+
+void XInput::Hold(Key key, Milliseconds hold, Milliseconds delay, Milliseconds interval) {
+    Display* display = connection_->display.get();
+    const KeyCode code = XKeysymToKeycode(display, KeySymOf(key));
+    if (code == 0) throw std::runtime_error("the keyboard has no key for a symbol");
+    unsigned int usualDelay = 0;
+    unsigned int usualInterval = 0;
+    if (!XkbGetAutoRepeatRate(display, XkbUseCoreKbd, &usualDelay, &usualInterval) ||
+        !XkbSetAutoRepeatRate(display, XkbUseCoreKbd, static_cast<unsigned int>(delay.count()),
+                              static_cast<unsigned int>(interval.count()))) {
+        throw std::runtime_error("the keyboard's repeat rate cannot be set");
+    }
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XSync(display, False);
+    std::this_thread::sleep_for(hold);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XkbSetAutoRepeatRate(display, XkbUseCoreKbd, usualDelay, usualInterval);
+    XSync(display, False);
+}
 
 void XInput::PressWithAlt(char letter) {
     Tap(static_cast<unsigned long>(letter >= 'A' && letter <= 'Z' ? letter - 'A' + 'a' : letter),
