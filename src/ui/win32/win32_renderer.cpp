@@ -1,5 +1,6 @@
 #include "ui/win32/win32_renderer.h"
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -105,16 +106,15 @@ void Win32Renderer::Quit() { PostQuitMessage(0); }
 // operation posted goes back in the queue, for the loop to end on.
 void Win32Renderer::DropQueuedInput() {
     MSG message;
+    std::optional<WPARAM> quit;
     for (const MessageRange& range : kInputRanges) {
         for (int i = 0; i < kDroppedPerRange &&
                         PeekMessageW(&message, nullptr, range.first, range.last, PM_REMOVE);
              ++i) {
-            if (message.message == WM_QUIT) {
-                PostQuitMessage(static_cast<int>(message.wParam));
-                return;
-            }
+            if (message.message == WM_QUIT) quit = message.wParam;
         }
     }
+    if (quit) PostQuitMessage(static_cast<int>(*quit));
 }
 
 std::unique_ptr<RepeatingTimer> Win32Renderer::StartTimer(std::chrono::milliseconds interval,
