@@ -349,6 +349,10 @@ TEST_F(InGameE2e, AKeyThatAnotherClientHoldsIsSaidOnceAndItsMenuEntryStillWorks)
               "game; \"Restore Level\" in the In Game menu still works.");
     app->AnswerMessage(input, "ERROR");
     held.reset();
+    // The box gives the keyboard back to the main window as it goes; only
+    // then does the game take it.
+    ASSERT_TRUE(WaitUntil([&] { return display.FocusIn(app->MainWindow()); }, kHeardTimeout))
+        << "the main window did not take the keyboard back from its box";
 
     GameInFront();
     ExpectHeard(8, "SUCCESS: Snapshot Taken of canyon_oasis.jkl!", "complete");
