@@ -1,10 +1,12 @@
 // quellmark_linux_bench: the native Linux transfer cycle against the Windows
 // build's cycle under Wine on the same simulator, each keeping nothing between
-// cycles and keeping what its platform can, beside a bare pread and pwrite on
-// a kept /proc/PID/mem descriptor; the cost of one window search with 1 and
-// with 50 other top-level windows open; and the level snapshot's take and
-// restore natively, beside the sectors' values moved as one process_vm_readv
-// or process_vm_writev per sector. Run on the display and in the Wine prefix of
+// cycles and keeping what its platform can (natively the window mirror and
+// the game's descriptor, under Wine the process handle), beside a bare pread
+// and pwrite on a kept /proc/PID/mem descriptor; the cost of one window
+// search, afresh and from the mirror, with 1 and with 50 other top-level
+// windows open; and the level snapshot's take and restore natively, both
+// ways, beside the sectors' values moved as one process_vm_readv or
+// process_vm_writev per sector. Run on the display and in the Wine prefix of
 // tests/harness/wine-env; prints figures, judges no timing.
 //
 //   quellmark_linux_bench --gamesim PATH --wine-cycle PATH
@@ -52,10 +54,17 @@ constexpr char kUsage[] =
     "           [--window-manager openbox|none] [--others N] [options]\n";
 
 // The native platform's switch between keeping nothing from one cycle to the
-// next and keeping what it can. LinuxPlatform keeps nothing yet, so there is
-// nothing to switch and every native figure is of the cycle as it stands.
-constexpr bool kNativeKeeps = false;
-void KeepBetweenCycles(LinuxPlatform&, bool) {}
+// next (a search afresh, a descriptor opened and closed, at every transfer)
+// and keeping what it can: the window mirror and the game's descriptor.
+constexpr bool kNativeKeeps = true;
+void KeepBetweenCycles(LinuxPlatform& platform, bool keep) {
+    platform.UseWindowMirror(keep);
+    platform.KeepGameMemory(keep);
+}
+
+// Untimed, after a switch: the first cycle loads the mirror (two round
+// trips) and opens the game, as once per run in the program.
+void WarmUp(GameAccess& game) { game.ReadGameLong(game.ActiveProfile().levelPointerAddress); }
 
 // The largest level whose take and restore are timed keeping nothing: at some
 // 150 us a transfer they take about 2 s at 1000 sectors, a minute at 32767.
@@ -126,14 +135,19 @@ WineTimes WineCycles(const std::string& wineCycle, int transfers) {
 
 // Microseconds per search (the window and its process, as a cycle asks),
 // over `searches` searches after one that brings the lists up to date.
-double SearchMicros(LinuxPlatform& platform, xcb_window_t game, int searches, bool& found) {
+// `trips` gets the mirror's round trips in the timed searches.
+double SearchMicros(LinuxPlatform& platform, xcb_window_t game, int searches, bool& found,
+                    std::uint64_t& trips) {
     found = platform.FindGameWindow("Jedi Knight") == game;
+    const std::uint64_t before = platform.Mirror().RoundTrips();
     const Clock::time_point start = Clock::now();
     for (int i = 0; i < searches; ++i) {
         const WindowId window = platform.FindGameWindow("Jedi Knight");
         found = platform.ProcessIdOfWindow(window) != 0 && window == game && found;
     }
-    return MicrosSince(start) / searches;
+    const double micros = MicrosSince(start) / searches;
+    trips += platform.Mirror().RoundTrips() - before;
+    return micros;
 }
 
 double RoundTripMicros(const TestDisplay& display, int count) {
@@ -201,6 +215,7 @@ bool MeasureCycles(const BenchOptions& options, const std::string& wineCycle,
         for (const bool kept : nativeSides) {
             sides.push_back([&, kept] {
                 KeepBetweenCycles(platform, kept);
+                WarmUp(game);
                 const CycleTimes times = NativeCycles(game, transfers);
                 check(kept ? "the native cycle, kept" : "the native cycle", times);
                 samples.nativeRead[kept].push_back(times.read);
@@ -356,6 +371,7 @@ bool MeasureLevels(const BenchOptions& options, const GameSimProcess& sim,
             for (std::size_t i = 0; i < sides.size(); ++i) {
                 const bool kept = sides[(static_cast<std::size_t>(r) + i) % sides.size()];
                 KeepBetweenCycles(platform, kept);
+                WarmUp(game);
                 TransferCounts before = game.Counts();
                 const std::size_t messages = view.MessageCount();
                 const Clock::time_point takeStart = Clock::now();
@@ -456,47 +472,66 @@ int Run(const BenchOptions& options, const std::string& wineCycle, int others) {
     GameAccess game(platform);
     bool ok = MeasureCycles(options, wineCycle, sim, platform, game);
 
-    // The search with 1 and with `others` other top-level windows, in turns.
+    // The search with 1 and with `others` other top-level windows, in turns,
+    // from the mirror and afresh.
     const int searches = std::max(20, transfers / 4);
     std::vector<std::unique_ptr<TestWindow>> windows;
     windows.push_back(std::make_unique<TestWindow>(display, "Other 1"));
-    std::vector<double> one, many, ratios, roundTrips;
+    std::vector<double> one[2], many[2], ratios[2], roundTrips;
     std::size_t childrenOne = 0, childrenMany = 0, managedOne = 0, managedMany = 0;
+    std::uint64_t mirrorTrips = 0;
+    // Between the timed blocks, the events of the windows made are taken as
+    // Quellmark's event loop takes them, so that the first search of a block
+    // finds them in.
+    auto settle = [&] { display.WaitUntilSettled([&] { platform.TakeEvents(); }); };
     for (int r = 0; r < repetitions; ++r) {
-        bool foundOne = false, foundMany = false;
         windows.resize(1);
-        display.WaitUntilSettled();
+        settle();
         childrenOne = display.RootChildren().size();
         managedOne = display.ManagedStacking().size();
         roundTrips.push_back(RoundTripMicros(display, searches));
-        const double a = SearchMicros(platform, sim.Window(), searches, foundOne);
+        for (const bool mirrored : {r % 2 == 0, r % 2 != 0}) {
+            KeepBetweenCycles(platform, mirrored);
+            bool found = false;
+            one[mirrored].push_back(
+                SearchMicros(platform, sim.Window(), searches, found, mirrorTrips));
+            ok = found && ok;
+        }
         for (int i = 1; i < others; ++i) {
             windows.push_back(
                 std::make_unique<TestWindow>(display, "Other " + std::to_string(i + 1)));
+            platform.TakeEvents();
         }
-        display.WaitUntilSettled();
+        settle();
         childrenMany = display.RootChildren().size();
         managedMany = display.ManagedStacking().size();
-        const double b = SearchMicros(platform, sim.Window(), searches, foundMany);
-        if (!foundOne || !foundMany) {
-            std::printf("FAILED: a search did not find the game\n");
-            ok = false;
+        for (const bool mirrored : {r % 2 != 0, r % 2 == 0}) {
+            KeepBetweenCycles(platform, mirrored);
+            bool found = false;
+            many[mirrored].push_back(
+                SearchMicros(platform, sim.Window(), searches, found, mirrorTrips));
+            ok = found && ok;
+            ratios[mirrored].push_back(many[mirrored].back() / one[mirrored].back());
         }
-        one.push_back(a);
-        many.push_back(b);
-        ratios.push_back(b / a);
     }
-    const Spread ratio = SpreadOf(ratios);
-    std::printf("== One window search (FindGameWindow and ProcessIdOfWindow), %d per block; "
-                "the windows as before, so one round trip each\n", searches);
-    std::printf(
-        "| other top-level windows | root's children | manager's clients | us per search |\n"
-        "|---:|---:|---:|---:|\n");
-    std::printf("| 1 | %zu | %zu | %.1f |\n", childrenOne, managedOne, Median(one));
-    std::printf("| %d | %zu | %zu | %.1f |\n", others, childrenMany, managedMany, Median(many));
-    std::printf("%d windows against 1: %.3f (range %.3f-%.3f); one bare round trip "
-                "(GetInputFocus): %.1f us\n",
-                others, ratio.median, ratio.low, ratio.high, Median(roundTrips));
+    KeepBetweenCycles(platform, kNativeKeeps);
+    if (!ok) std::printf("FAILED: a search did not find the game\n");
+    std::printf("== One window search (FindGameWindow and ProcessIdOfWindow), %d per block, "
+                "afresh (a round trip each) and from the mirror (none while the windows stay "
+                "as they are); medians\n",
+                searches);
+    std::printf("| other top-level windows | root's children | manager's clients | afresh us | "
+                "mirror us | afresh / mirror |\n|---:|---:|---:|---:|---:|---:|\n");
+    std::printf("| 1 | %zu | %zu | %.1f | %.3f | %.0f |\n", childrenOne, managedOne,
+                Median(one[0]), Median(one[1]), Median(one[0]) / Median(one[1]));
+    std::printf("| %d | %zu | %zu | %.1f | %.3f | %.0f |\n", others, childrenMany, managedMany,
+                Median(many[0]), Median(many[1]), Median(many[0]) / Median(many[1]));
+    const Spread afreshRatio = SpreadOf(ratios[0]), mirrorRatio = SpreadOf(ratios[1]);
+    std::printf("%d windows against 1: afresh %.3f (range %.3f-%.3f), from the mirror %.3f "
+                "(%.3f-%.3f); the mirror's round trips in its timed searches: %llu; one bare round trip (GetInputFocus): %.1f us\n",
+                others, afreshRatio.median, afreshRatio.low, afreshRatio.high,
+                mirrorRatio.median, mirrorRatio.low, mirrorRatio.high,
+                static_cast<unsigned long long>(mirrorTrips), Median(roundTrips));
     std::printf("\n");
     windows.clear();
     display.WaitUntilSettled();

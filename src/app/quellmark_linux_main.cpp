@@ -25,6 +25,7 @@
 #include "platform/linux/permission_advice.h"
 #include "platform/posix/posix_directory_listing.h"
 #include "platform/posix/posix_snapshot_files.h"
+#include "ui/displayed_progress.h"
 #include "ui/fltk/canberra_sounds.h"
 #include "ui/fltk/fltk_operation_progress.h"
 #include "ui/fltk/fltk_renderer.h"
@@ -90,6 +91,13 @@ public:
     }
     void CloseProcess(ProcessHandle process) override { platform_.CloseProcess(process); }
     std::string OpenFailureReason() const override { return platform_.OpenFailureReason(); }
+
+    // The platform's connection has news: events to take while no operation
+    // asks (so that they do not pile up in the server), or its end.
+    void TakeEvents() {
+        platform_.TakeEvents();
+        if (platform_.ConnectionLost()) EndForLostDisplay();
+    }
 
 private:
     LinuxPlatform& platform_;
@@ -186,13 +194,20 @@ int main(int argc, char** argv) {
     quellmark::PosixDirectoryListing listing = quellmark::UsersListing();
     quellmark::FltkRenderer renderer(quellmark::ProgramIcon());
     quellmark::OnDisplayLost(quellmark::EndForLostDisplay);
+    quellmark::WatchDescriptor(
+        linuxPlatform.EventDescriptor(),
+        [](int, void* advising) {
+            static_cast<quellmark::AdvisingPlatform*>(advising)->TakeEvents();
+        },
+        &platform);
     quellmark::KeyGrabs grabs;
     renderer.UseKeyGrabs(grabs);
     const std::unique_ptr<quellmark::OutcomeSounds> sounds =
         quellmark::OutcomeSoundsOfTheDesktop();
     quellmark::FormSession session(renderer, listing, quellmark::CurrentDirectory(), *sounds);
     platform.AdviseThrough(session);
-    quellmark::FltkOperationProgress progress(renderer);
+    quellmark::FltkOperationProgress painting(renderer);
+    quellmark::DisplayedProgress progress(painting, session);
     quellmark::Operations operations(game, session, files, progress);
     quellmark::UiController controller(operations, session);
     instance.WhenAsked([&session] { session.BringWindowsToFront(); });

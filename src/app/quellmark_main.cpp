@@ -13,6 +13,7 @@
 #include "platform/win32/win32_directory_listing.h"
 #include "platform/win32/win32_platform.h"
 #include "platform/win32/win32_snapshot_files.h"
+#include "ui/displayed_progress.h"
 #include "ui/form_session.h"
 #include "ui/ui_controller.h"
 #include "ui/win32/win32_operation_progress.h"
@@ -54,7 +55,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     quellmark::Win32Renderer renderer(instance, QUELLMARK_ICON);
     const std::unique_ptr<quellmark::OutcomeSounds> sounds = OutcomeSoundsOf(instance);
     quellmark::FormSession session(renderer, listing, CurrentDirectory(), *sounds);
-    quellmark::Win32OperationProgress progress;
+    quellmark::Win32OperationProgress painting;
+    quellmark::DisplayedProgress progress(painting, session);
     quellmark::Operations operations(game, session, files, progress);
     quellmark::UiController controller(operations, session);
     if (!session.Start(controller)) return 1;

@@ -2,15 +2,25 @@
 // one complete cycle: find the game's window by the active profile's caption,
 // open its process, move the value, close the handle.
 //
-// GameAccess keeps nothing from one cycle to the next. Below it, the Windows
-// routines keep the game's process handle open while the search finds the
-// same window and the same process, and close it when either differs, the
-// caption asked for changes, or a transfer through it fails
-// (platform/win32/kept_process_handle.h); the Linux routines keep nothing.
+// GameAccess keeps nothing from one cycle to the next, and every cycle calls
+// the six routines in the same order. Below them the platforms keep what
+// makes a cycle cheap:
+// - the Windows routines keep the game's process handle open while the
+//   search finds the same window and the same process, and close it when
+//   either differs, the caption asked for changes, or a transfer through it
+//   fails (platform/win32/kept_process_handle.h);
+// - the Linux routines answer the search from a mirror of the X server's
+//   windows kept current by the server's events, which they read before each
+//   answer (platform/linux/window_mirror.h), and keep the game's
+//   /proc/PID/mem descriptor while the mirror has seen its window neither go
+//   nor change its caption or owner, closing it then, or when a transfer
+//   through it fails or another caption is asked for
+//   (platform/linux/kept_game_memory.h).
 // Every cycle still searches by the caption of the profile active at that
-// moment and moves the value at an address of that profile, so the game may
-// be started, quit or restarted at any time, and a change of version takes
-// effect at the next transfer.
+// moment and moves the value at an address of that profile; what is kept
+// names one process, whose end makes the next transfer fail; so the game
+// may be started, quit or restarted at any time, and a change of version
+// takes effect at the next transfer.
 //
 // Within an operation the transfers are held to one game: see OneGameScope.
 #pragma once

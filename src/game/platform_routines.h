@@ -2,8 +2,11 @@
 // and the reason of a refused open. The Win32 backend forwards them to
 // FindWindowExA, GetWindowThreadProcessId, OpenProcess, ReadProcessMemory,
 // WriteProcessMemory and CloseHandle, keeping the process handle from one
-// cycle to the next while the search finds the same game; the unit tests use
-// an in-memory fake.
+// cycle to the next while the search finds the same game; the Linux backend
+// answers the first two from its mirror of the X server's windows and keeps
+// the game's /proc/PID/mem descriptor while the mirror shows the same game;
+// the unit tests use an in-memory fake. Whatever a backend keeps, each cycle
+// calls all six in order and gets the outcome a cycle from nothing would.
 #pragma once
 
 #include <cstddef>

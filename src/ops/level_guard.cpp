@@ -189,7 +189,7 @@ void LevelGuard::Look() {
             return Stop(why + ": " + ofTotal() + (written == 1 ? " was" : " were") + " put back");
         }
         ++written;
-        if (span) span->Advance();
+        if (span) span->Advance(written, total);
         if (written % kLevelCheckInterval == 0 && written < total) {
             const LevelCheck check = CheckLevel(game_, profile, record, sectorCount);
             if (check == LevelCheck::Changed) {

@@ -152,7 +152,7 @@ void TakeSnapshot(GameAccess& game, MainWindowView& view, HeldSnapshot& held,
             taken.SectorTriples[i][1] = game.ReadGameLong(sector + kSectorTriple1Offset);
             taken.SectorTriples[i][2] = game.ReadGameLong(sector + kSectorTriple2Offset);
             taken.SectorBytes[i] = game.ReadGameByte(sector + kSectorByteOffset);
-            span.Advance();
+            span.Advance(i + 1, n);
             if (IntervalCheckDue(i + 1, n) && watch.Since().Unreached() == 0) {
                 check = CheckLevel(game, profile, level);
             }
@@ -260,7 +260,7 @@ void RestoreLevel(GameAccess& game, MainWindowView& view, const HeldSnapshot& he
             game.WriteGameLong(sector + kSectorTriple2Offset, snapshot.SectorTriples[i][2]);
             game.WriteGameByte(sector + kSectorByteOffset, snapshot.SectorBytes[i]);
             values = values + (game.Counts() - before);
-            span.Advance();
+            span.Advance(i + 1, n);
             if (values.gameNotFound != 0 || values.processNotOpened != 0 ||
                 values.otherGame != 0) {
                 break;

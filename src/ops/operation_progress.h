@@ -3,11 +3,14 @@
 // take or restore, one transfer cycle per value.
 #pragma once
 
+#include <cstddef>
+
 namespace quellmark {
 
-// Begin before the first of the many transfers, Advance after each sector,
-// End after the last one and before the operation shows its outcome. In
-// between the user interface may show that it is busy and repaint its
+// Begin before the first of the many transfers, Advance after each sector
+// with the sectors done and the sectors in all, End after the last one and
+// before the operation shows its outcome. In between the user interface may
+// show that it is busy and how far the operation has come, and repaint its
 // windows, but takes no input: the operation still runs to its end before
 // the next input is taken.
 class OperationProgress {
@@ -15,7 +18,7 @@ public:
     virtual ~OperationProgress() = default;
 
     virtual void Begin() = 0;
-    virtual void Advance() = 0;
+    virtual void Advance(std::size_t done, std::size_t total) = 0;
     virtual void End() = 0;
 };
 
@@ -23,7 +26,7 @@ public:
 class NoProgress final : public OperationProgress {
 public:
     void Begin() override {}
-    void Advance() override {}
+    void Advance(std::size_t, std::size_t) override {}
     void End() override {}
 };
 
@@ -36,7 +39,7 @@ public:
     ProgressSpan(const ProgressSpan&) = delete;
     ProgressSpan& operator=(const ProgressSpan&) = delete;
 
-    void Advance() { progress_.Advance(); }
+    void Advance(std::size_t done, std::size_t total) { progress_.Advance(done, total); }
 
 private:
     OperationProgress& progress_;

@@ -326,11 +326,35 @@ void FormSession::SetControlText(FormId form, std::string_view controlName,
 }
 
 void FormSession::BeginOperation() {
-    if (operations_++ == 0) outcomeHeld_ = true;
+    if (operations_++ == 0) {
+        outcomeHeld_ = true;
+        operationButton_ = clicked_;
+    }
 }
 
 void FormSession::EndOperation() {
-    if (--operations_ == 0) ShowOutcome();
+    if (--operations_ == 0) {
+        HideProgress();
+        operationButton_.reset();
+        ShowOutcome();
+    }
+}
+
+void FormSession::ShowProgress(int percent) {
+    if (!operationButton_) return;
+    Open* open = OpenSlot(operationButton_->form);
+    if (!open) return;
+    const std::string& button = operationButton_->button;
+    if (!buttonCaption_) buttonCaption_ = open->window->Text(button);
+    open->window->SetText(button, std::to_string(percent) + "%");
+}
+
+void FormSession::HideProgress() {
+    if (!buttonCaption_) return;
+    if (Open* open = operationButton_ ? OpenSlot(operationButton_->form) : nullptr) {
+        open->window->SetText(operationButton_->button, *buttonCaption_);
+    }
+    buttonCaption_.reset();
 }
 
 void FormSession::ShowOutcome() {
@@ -464,8 +488,10 @@ void FormSession::Clicked(FormId form, std::string_view control) {
     if (!TakesInput(form)) return;
     Holding holding(*this);
     const FormTable& table = *Slot(form).table;
-    if (table.Control(control)) {
+    if (const ControlRow* row = table.Control(control)) {
+        if (row->kind == ControlKind::Button) clicked_ = Pressed{form, std::string(control)};
         controller_->Click(form, control);
+        clicked_.reset();
     } else if (table.MenuEntry(control)) {
         controller_->ChooseMenu(control);
         // A toolkit may have toggled the check mark itself.

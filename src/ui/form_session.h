@@ -23,6 +23,7 @@
 
 #include "ops/directory_listing.h"
 #include "ops/main_window_view.h"
+#include "ui/displayed_progress.h"
 #include "ui/file_lists.h"
 #include "ui/form_renderer.h"
 #include "ui/outcome_sounds.h"
@@ -30,7 +31,10 @@
 
 namespace quellmark {
 
-class FormSession final : public MainWindowView, public FormHost, private FormEvents {
+class FormSession final : public MainWindowView,
+                          public FormHost,
+                          public ProgressDisplay,
+                          private FormEvents {
 public:
     // The snapshot dialogs list `listing` and start at `startDirectory`,
     // whatever the process's current directory is later.
@@ -88,6 +92,12 @@ public:
     // seen starts anything, and anything done after is taken.
     void BeginOperation() override;
     void EndOperation() override;
+
+    // ProgressDisplay: the caption of the button whose click or Enter started
+    // the running operation reads the percentage ("42%"), in the button's
+    // own place and size, and its own caption again at the end.
+    void ShowProgress(int percent) override;
+    void HideProgress() override;
 
 private:
     struct Open {
@@ -162,6 +172,15 @@ private:
     bool outcomeHeld_ = false;
     std::array<std::optional<std::u16string>, 8> heldNames_;  // by slot - 1
     std::array<std::optional<std::string>, 2> heldLabels_;    // Label14, Label15
+    struct Pressed {
+        FormId form;
+        std::string button;
+    };
+    // The button whose click is being handled, and the one that started the
+    // running operation, with its caption while the progress shows on it.
+    std::optional<Pressed> clicked_;
+    std::optional<Pressed> operationButton_;
+    std::optional<std::string> buttonCaption_;
 };
 
 }  // namespace quellmark

@@ -462,8 +462,30 @@ void MoveTheMouseOver(const Window& window) {
 struct LongOperationCase {
     const char* name;
     const char* button;
+    const char* caption;  // the button's
     std::vector<ShownMessage> outcome;
 };
+
+// "0%" to "100%".
+int PercentageOf(const std::string& text) {
+    if (text.size() < 2 || text.size() > 4 || text.back() != '%') return -1;
+    int percent = 0;
+    for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] < '0' || text[i] > '9') return -1;
+        percent = percent * 10 + (text[i] - '0');
+    }
+    return percent <= 100 ? percent : -1;
+}
+
+RECT PlaceOf(const Window& window) {
+    RECT place{};
+    GetWindowRect(window.Handle(), &place);
+    return place;
+}
+
+bool operator==(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
 
 void PrintTo(const LongOperationCase& operation, std::ostream* out) { *out << operation.name; }
 
@@ -501,8 +523,27 @@ TEST_P(LongOperation, ShowsTheWaitCursorAndRepaintsButTakesNoInputUntilItHasEnde
     MoveTheMouseOver(app.Control("Label12"));
     const HCURSOR during = CursorShown();
     ASSERT_FALSE(operation.Done()) << "the operation ended before the window was tried";
+    // Past half a second the pressed button counts the percent done, a few
+    // times a second, in its own place and size.
+    const Window button = app.Control(GetParam().button);
+    const RECT place = PlaceOf(button);
+    std::vector<int> counted;
+    driver::WaitUntil(
+        [&] {
+            const int percent = PercentageOf(button.Text());
+            if (percent >= 0 && (counted.empty() || counted.back() != percent)) {
+                counted.push_back(percent);
+            }
+            return counted.size() >= 3 || operation.Done();
+        },
+        "three percentages on the pressed button", LongOperationTimeout());
+    ASSERT_GE(counted.size(), 3u) << "the operation ended first";
+    EXPECT_TRUE(std::is_sorted(counted.begin(), counted.end()));
+    EXPECT_TRUE(PlaceOf(button) == place);
 
     EXPECT_EQ(operation.Finish(LongOperationTimeout()), GetParam().outcome);
+    EXPECT_EQ(button.Text(), GetParam().caption);
+    EXPECT_TRUE(PlaceOf(button) == place);
     // The label's cursor again, where the wait cursor showed.
     const HCURSOR after = CursorShown();
     EXPECT_NE(after, nullptr);
@@ -520,8 +561,9 @@ TEST_P(LongOperation, ShowsTheWaitCursorAndRepaintsButTakesNoInputUntilItHasEnde
 
 INSTANTIATE_TEST_SUITE_P(
     LongOperation, LongOperation,
-    ::testing::Values(LongOperationCase{"Take", "Command9", {}},
-                      LongOperationCase{"Restore", "Command10", {{"SUCCESS", kRestored}}}),
+    ::testing::Values(LongOperationCase{"Take", "Command9", "Take a Snapshot", {}},
+                      LongOperationCase{"Restore", "Command10", "Restore Level",
+                                        {{"SUCCESS", kRestored}}}),
     [](const ::testing::TestParamInfo<LongOperationCase>& info) {
         return std::string(info.param.name);
     });

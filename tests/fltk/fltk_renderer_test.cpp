@@ -440,7 +440,7 @@ TEST_F(FltkWindowsTest, InGameKeysAreNoShortcutsInTheWindowAndAHeardLineIsTheSta
 TEST_F(FltkWindowsTest, InputDuringALongOperationIsDropped) {
     progress.Begin();
     Click("Quellmark V1.03b", Centre(240, 3720, 1695, 375), true);  // "Help"
-    progress.Advance();
+    progress.Advance(1, 2);
     progress.End();
     Pump(std::chrono::milliseconds(300));
     EXPECT_FALSE(session.IsFormOpen(FormId::Form3));

@@ -110,6 +110,43 @@ TEST(OpenProcessMemory, AProcessThatHasEndedIsGone) {
     EXPECT_EQ(refusal.kind, RefusalKind::None);
 }
 
+TEST(OpenProcessMemory, ADescriptorKeptOpenFailsOnceItsProcessHasEnded) {
+    // What lets the platform keep the game's descriptor from one transfer to
+    // the next: it names the process's memory, which goes with the process.
+    LowPages pages;
+    ASSERT_NE(pages.Bytes(), nullptr);
+    pages.Bytes()[0] = 0x5C;
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(ready[0]);
+        if (write(ready[1], "r", 1) != 1) _exit(1);
+        pause();
+        _exit(0);
+    }
+    close(ready[1]);
+    char byte;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    close(ready[0]);
+    OpenRefusal refusal;
+    const UniqueFd memory = OpenProcessMemory(static_cast<std::uint32_t>(child), refusal);
+    ASSERT_TRUE(memory) << refusal.reason;
+    unsigned char value = 0;
+    ASSERT_TRUE(ReadProcessMemory(memory.Get(), pages.Address(0), &value, 1));
+    EXPECT_EQ(value, 0x5C);
+
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    value = 0;
+    EXPECT_FALSE(ReadProcessMemory(memory.Get(), pages.Address(0), &value, 1));
+    EXPECT_EQ(value, 0);
+    const unsigned char written = 0xA5;
+    EXPECT_FALSE(WriteProcessMemory(memory.Get(), pages.Address(0), &written, 1));
+}
+
 TEST(OpenProcessMemory, AProcessThatStartedAfterItsWindowWasSeenIsANewerOne) {
     // The window was seen at `seen`; a process started two clock ticks later
     // cannot be the one that made it.

@@ -33,7 +33,7 @@ using testing::FakeRenderer;
 class HookedProgress final : public OperationProgress {
 public:
     void Begin() override {}
-    void Advance() override {
+    void Advance(std::size_t, std::size_t) override {
         if (onSector) onSector();
     }
     void End() override {}

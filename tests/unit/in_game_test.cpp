@@ -57,7 +57,7 @@ public:
 class HookedProgress final : public OperationProgress {
 public:
     void Begin() override {}
-    void Advance() override {
+    void Advance(std::size_t, std::size_t) override {
         if (onSector) onSector();
     }
     void End() override {}

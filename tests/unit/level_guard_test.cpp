@@ -36,7 +36,7 @@ public:
 class CountingProgress final : public OperationProgress {
 public:
     void Begin() override { ++begun; }
-    void Advance() override { ++advanced; }
+    void Advance(std::size_t, std::size_t) override { ++advanced; }
     void End() override { ++ended; }
     int begun = 0;
     int advanced = 0;

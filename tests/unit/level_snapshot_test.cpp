@@ -468,8 +468,9 @@ public:
     ProgressRecorder(FakeView& view, const GameAccess& game) : view_(view), game_(game) {}
 
     void Begin() override { view_.events.push_back("begin"); }
-    void Advance() override {
-        view_.events.push_back("advance " + std::to_string(game_.Counts().Total()));
+    void Advance(std::size_t done, std::size_t total) override {
+        view_.events.push_back("advance " + std::to_string(game_.Counts().Total()) + " " +
+                               std::to_string(done) + "/" + std::to_string(total));
     }
     void End() override { view_.events.push_back("end"); }
 
@@ -492,13 +493,15 @@ TEST(LevelSnapshotProgress, TheSectorTransfersRunAsOneSpanThatEndsBeforeTheOutco
     // 44 + 25.
     const Case cases[] = {
         {"a take", Run::Take, Fault::None,
-         {"begin", "advance 9", "advance 15", "advance 21", "end", "Label15", "Label14"}},
+         {"begin", "advance 9 1/3", "advance 15 2/3", "advance 21 3/3", "end", "Label15",
+          "Label14"}},
         {"a take that the game quits in sector 1", Run::Take, Fault::GameQuits,
-         {"begin", "advance 9", "advance 15", "end", "message"}},
+         {"begin", "advance 9 1/3", "advance 15 2/3", "end", "message"}},
         {"a restore", Run::Restore, Fault::None,
-         {"Label15", "begin", "advance 75", "advance 81", "advance 87", "end", "message"}},
+         {"Label15", "begin", "advance 75 1/3", "advance 81 2/3", "advance 87 3/3", "end",
+          "message"}},
         {"a restore that the game quits in sector 1", Run::Restore, Fault::GameQuits,
-         {"Label15", "begin", "advance 75", "advance 81", "end", "message"}},
+         {"Label15", "begin", "advance 75 1/3", "advance 81 2/3", "end", "message"}},
         {"a restore refused for another level", Run::Restore, Fault::OtherLevel,
          {"Label15", "message"}},
     };

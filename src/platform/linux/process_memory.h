@@ -11,6 +11,12 @@
 // what was opened is checked again after the open, on the descriptor and
 // through that directory; the capability CAP_SYS_PTRACE is raised only when
 // the kernel's ptrace restriction (Yama) refused the open without it.
+//
+// LinuxPlatform keeps the descriptor so opened from one transfer to the next
+// (kept_game_memory.h): every check here is made at that open, and a kept
+// descriptor reaches only the memory it was opened on, which goes with its
+// process (an exec or the end makes every transfer through it fail, also
+// once the number has gone to another process).
 #pragma once
 
 #include <sys/types.h>

@@ -12,6 +12,19 @@ namespace quellmark {
 
 using XWindowId = std::uint32_t;
 
+// A search's answer: the game's window and what the server said of its owner.
+struct FoundWindow {
+    XWindowId window = 0;         // 0: no window bears the caption
+    std::uint32_t processId = 0;  // 0: the server named no local process
+    // When the window was first seen, CLOCK_BOOTTIME nanoseconds: the process
+    // that made it had started by then.
+    std::uint64_t firstSeen = 0;
+    // Of the window mirror: the same number while the mirror has seen the
+    // window neither go nor change its caption or owner; 0 from a search
+    // that keeps no such account.
+    std::uint64_t serial = 0;
+};
+
 // The whole caption equal, ignoring letter case as FindWindowExA does. The
 // games' captions are ASCII, so folding A-Z to a-z is all the case folding
 // needed; every other byte must be equal as it is.

@@ -1,5 +1,7 @@
 // Finds the game's top-level window by its caption over XCB, and asks the X
-// server which process created it.
+// server which process created it: the search made afresh at every call,
+// which the platform uses when its window mirror (window_mirror.h) is
+// switched off.
 //
 // A round trip to the server costs more than everything else in a transfer
 // cycle, and with some dozens of windows so do the requests and replies for
@@ -20,10 +22,8 @@
 // their moves), a few bytes each, and from the root's children while the
 // manager's list names phantoms (ListPhantoms): windows made with their ids.
 //
-// The search has one connection, made at its start and never again: a server
-// that went away and a process that answers in its place must not get the
-// user's credentials, nor name a window and a process of its choosing. Once
-// the connection breaks, every search answers "no window" at once.
+// It searches over the platform's one connection (DisplayConnection); once
+// that breaks, every search answers "no window" at once.
 #pragma once
 
 #include <cstdint>
@@ -33,65 +33,40 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/linux/display_connection.h"
 #include "platform/linux/list_phantoms.h"
 #include "platform/linux/window_order.h"
-#include "platform/linux/xcb_handles.h"
+#include "platform/linux/xcb_requests.h"
 
 namespace quellmark {
 
-class GameWindowSearch {
+class GameWindowSearch final : public DisplayConnection::Listener {
 public:
-    // Connects to `displayName` (empty: $DISPLAY) now.
-    explicit GameWindowSearch(std::string_view displayName = {});
-    // Over a connection the caller made.
-    explicit GameWindowSearch(XcbConnection connection);
+    explicit GameWindowSearch(DisplayConnection& display) : display_(display) {}
 
-    struct Found {
-        XWindowId window = 0;        // 0: no window bears the caption
-        std::uint32_t processId = 0;  // 0: the server named no local process
-        // When a search first saw the window, CLOCK_BOOTTIME nanoseconds: the
-        // process that made it had started by then.
-        std::uint64_t firstSeen = 0;
-    };
-    Found Find(std::string_view caption);
+    FoundWindow Find(std::string_view caption);
 
     // The process of any window's client, asked of the server on its own.
-    Found ProcessOf(XWindowId window);
+    FoundWindow ProcessOf(XWindowId window);
 
-    // The connection it had broke: nothing is found any more.
-    bool ConnectionLost() const { return lost_; }
+    // Forgets what it knew: the events that would keep it true go elsewhere
+    // from now on (the mirror is in use), or the connection has broken.
+    void Forget();
+
+    void TakeEvent(const xcb_generic_event_t& event) override;
 
 private:
-    // A window's caption as far as it was read: _NET_WM_NAME where the
-    // window has it, else WM_NAME.
     struct Caption {
-        std::string text;
-        bool complete = true;  // false: longer than the bytes asked for
+        WindowCaption caption;
         std::uint64_t listedIn = 0;  // the latest search whose lists held the window
-        std::uint64_t firstSeen = 0;  // as in Found
+        std::uint64_t firstSeen = 0;  // as in FoundWindow
     };
 
-    bool Connected();
-    bool Prepare(int screenNumber);
-    // Drops the connection and what was known through it; `lost` if it broke.
-    void Disconnect(bool lost);
-    // Takes the events that arrived: a caption changed, a window ended, a
-    // window was made.
-    void TakeEvents();
     // Watches the root's children for new windows while the list names
     // phantoms, and only then: the events would pile up between searches.
     void WatchRoot(bool watch);
 
-    XcbConnection connection_;
-    bool lost_ = false;
-
-    // Of the current connection.
-    xcb_window_t root_ = 0;
-    std::uint32_t resourceIdMask_ = 0;
-    bool hasClientIds_ = false;  // XRes 1.2 or later
-    xcb_atom_t clientListStacking_ = 0;
-    xcb_atom_t supportingWmCheck_ = 0;
-    xcb_atom_t netWmName_ = 0;
+    DisplayConnection& display_;
 
     // The window manager's check window of the previous search, if one ran.
     XWindowId managerCheck_ = 0;

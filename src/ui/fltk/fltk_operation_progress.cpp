@@ -11,7 +11,7 @@ void FltkOperationProgress::Begin() {
     lastPaint_ = std::chrono::steady_clock::now();
 }
 
-void FltkOperationProgress::Advance() {
+void FltkOperationProgress::Advance(std::size_t, std::size_t) {
     const auto now = std::chrono::steady_clock::now();
     if (now - lastPaint_ < kPaintInterval) return;
     lastPaint_ = now;

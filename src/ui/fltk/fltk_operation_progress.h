@@ -21,7 +21,7 @@ public:
     explicit FltkOperationProgress(FltkRenderer& renderer) : renderer_(renderer) {}
 
     void Begin() override;
-    void Advance() override;
+    void Advance(std::size_t done, std::size_t total) override;
     void End() override;
 
 private:

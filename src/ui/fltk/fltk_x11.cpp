@@ -140,6 +140,10 @@ void IgnoreErrorsOfGoneWindows() {
     if (previous != IgnoreGoneWindows) gFltkErrorHandler = previous;
 }
 
+void WatchDescriptor(int descriptor, void (*readable)(int descriptor, void* data), void* data) {
+    if (descriptor >= 0) Fl::add_fd(descriptor, FL_READ, readable, data);
+}
+
 void OnDisplayLost(void (*end)()) {
     fl_open_display();
     gEndOnLostDisplay = end;

@@ -22,6 +22,12 @@ void IgnoreErrorsOfGoneWindows();
 // return.
 void OnDisplayLost(void (*end)());
 
+// Has `readable` called with `descriptor` and `data` from the event loop,
+// and from the repaints during an operation, whenever `descriptor` has
+// something to read: another connection to the X server, whose events must
+// not pile up in the server while the program waits for input.
+void WatchDescriptor(int descriptor, void (*readable)(int descriptor, void* data), void* data);
+
 // The dots per inch the desktop asks of its programs: its Xft.dpi resource
 // (the root window's RESOURCE_MANAGER, as read now), else the screen's as
 // FLTK reckons it from the screen's size; 96 if neither makes sense.

@@ -15,7 +15,7 @@ void Win32OperationProgress::Begin() {
     previousCursor_ = SetCursor(LoadCursorW(nullptr, MAKEINTRESOURCEW(32514)));  // IDC_WAIT
 }
 
-void Win32OperationProgress::Advance() {
+void Win32OperationProgress::Advance(std::size_t, std::size_t) {
     const DWORD now = GetTickCount();
     if (now - lastPaint_ < kPaintIntervalMs) return;
     lastPaint_ = now;

@@ -19,7 +19,7 @@ public:
     static constexpr DWORD kPaintIntervalMs = 50;
 
     void Begin() override;
-    void Advance() override;
+    void Advance(std::size_t done, std::size_t total) override;
     void End() override;
 
 private:

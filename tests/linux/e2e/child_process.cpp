@@ -93,6 +93,14 @@ int ChildProcess::Wait(Milliseconds timeout) {
     return status_;
 }
 
+void ChildProcess::Kill() {
+    if (!Running()) return;
+    kill(pid_, SIGKILL);
+    if (!WaitUntil([this] { return !Running(); }, Milliseconds(5000))) {
+        throw std::runtime_error("a killed process did not end");
+    }
+}
+
 void ChildProcess::End(Milliseconds grace) {
     if (!Running()) return;
     kill(pid_, SIGTERM);

@@ -39,6 +39,8 @@ public:
     int Wait(Milliseconds timeout);
     // SIGTERM, then SIGKILL after `grace`; waits until it is gone.
     void End(Milliseconds grace = Milliseconds(5000));
+    // SIGKILL at once, as a crash ends it; waits until it is gone.
+    void Kill();
     // Closes the standard input pipe.
     void CloseInput();
 

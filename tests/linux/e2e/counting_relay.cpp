@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -10,6 +11,9 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <thread>
+
+#include "child_process.h"
 
 namespace quellmark::linuxtest {
 namespace {
@@ -70,6 +74,16 @@ XcbConnection CountingRelay::Connect() {
     return connection;
 }
 
+void CountingRelay::WaitUntilForwarded() const {
+    const bool forwarded = WaitUntil(
+        [&] {
+            int unread = 0;
+            return !forwarding_ && ioctl(server_.Get(), FIONREAD, &unread) == 0 && unread == 0;
+        },
+        Milliseconds(10000));
+    if (!forwarded) throw std::runtime_error("the relay kept the server's bytes");
+}
+
 void CountingRelay::Run() {
     bool serverSpokeLast = true;
     char buffer[65536];
@@ -80,6 +94,7 @@ void CountingRelay::Run() {
             if (errno == EINTR) continue;
             return;
         }
+        if (fds[1].revents != 0) forwarding_ = true;
         if (fds[2].revents != 0) return;
         if (fds[0].revents != 0) {
             const ssize_t count = read(client_.Get(), buffer, sizeof buffer);
@@ -94,6 +109,7 @@ void CountingRelay::Run() {
             if (count <= 0) return;
             serverSpokeLast = true;
             if (!WriteAll(client_.Get(), buffer, count)) return;
+            forwarding_ = false;
         }
     }
 }

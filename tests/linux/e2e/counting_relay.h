@@ -23,6 +23,10 @@ public:
     // The client's end, once; the connection setup counts as one exchange.
     XcbConnection Connect();
     int Exchanges() const { return exchanges_.load(); }
+    // Waits until everything the server has sent by now is passed on to the
+    // client: an event the server sent before a reply that the test had on
+    // its own connection may still be on its way here.
+    void WaitUntilForwarded() const;
     long long RequestBytes() const { return requestBytes_.load(); }
 
 private:
@@ -35,6 +39,8 @@ private:
     UniqueFd stopped_;  // the relay's end of that pipe
     std::atomic<int> exchanges_{0};
     std::atomic<long long> requestBytes_{0};
+    std::atomic<bool> forwarding_{false};  // between a poll that found the server's bytes and
+                                           // their end on the client's side
     std::thread thread_;
 };
 

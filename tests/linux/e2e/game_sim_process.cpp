@@ -96,9 +96,8 @@ GameSimProcess GameSimProcess::Start(const TestDisplay& display, const GameSimSe
     const bool up = WaitUntil(
         [&] {
             if (!process.Running()) throw std::runtime_error("gamesim.exe ended at its start");
-            for (const xcb_window_t candidate : display.WindowsOfInstance("gamesim.exe")) {
-                if (display.Caption(candidate) == caption) window = candidate;
-            }
+            // Its own window: another simulator may run beside it.
+            window = display.WindowOfProcess(id, caption);
             if (window == 0) return false;
             try {
                 return memory.ReadWord(version.levelPointerAddress) != 0;

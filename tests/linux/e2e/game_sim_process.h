@@ -76,6 +76,9 @@ public:
     // Closes the window as a user would, waits for the process to end and
     // for the server to have destroyed its windows.
     void Quit(const TestDisplay& display);
+    // Kills the process, as a crash ends it, and waits for its end only: the
+    // server drops its windows a moment later.
+    void Kill() { process_.Kill(); }
 
 private:
     GameSimProcess(GameSimSettings settings, ChildProcess process, xcb_window_t window);

@@ -10,11 +10,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -28,6 +30,7 @@
 #include "game_sim_process.h"
 #include "platform/linux/linux_platform.h"
 #include "private_server.h"
+#include "probe_holder.h"
 #include "test_display.h"
 
 namespace quellmark::linuxtest {
@@ -81,6 +84,29 @@ std::string VersionName(const ::testing::TestParamInfo<GameVersion>& info) {
     }
     return "Mots";
 }
+
+// The two ways the platform searches: from its mirror of the server's
+// windows, and afresh at every search (the mirror switched off). Each search
+// test holds both to the same answers.
+enum class Searching { Mirror, Fresh };
+
+std::string SearchingName(const ::testing::TestParamInfo<Searching>& info) {
+    return info.param == Searching::Mirror ? "Mirror" : "Fresh";
+}
+
+void Use(LinuxPlatform& platform, Searching searching) {
+    platform.UseWindowMirror(searching == Searching::Mirror);
+}
+
+class SearchingTest : public ::testing::TestWithParam<Searching> {
+protected:
+    bool Mirrored() const { return GetParam() == Searching::Mirror; }
+};
+
+#define QUELLMARK_BOTH_SEARCHES(suite)                                                  \
+    INSTANTIATE_TEST_SUITE_P(Searching, suite,                                          \
+                             ::testing::Values(Searching::Mirror, Searching::Fresh), \
+                             SearchingName)
 
 // ---------------------------------------------------------------------------
 
@@ -166,9 +192,12 @@ INSTANTIATE_TEST_SUITE_P(Captions, GameWindowE2e,
 
 // ---------------------------------------------------------------------------
 
-class SearchE2e : public ::testing::Test {
+class SearchE2e : public SearchingTest {
 protected:
-    void SetUp() override { sim.emplace(GameSimProcess::Start(display)); }
+    void SetUp() override {
+        Use(platform, GetParam());
+        sim.emplace(GameSimProcess::Start(display));
+    }
 
     // The platform's answer while `top` is on top before and after the
     // search. Wine without a manager restacks its own windows when it sees
@@ -198,8 +227,9 @@ protected:
     std::optional<GameSimProcess> sim;
     LinuxPlatform platform;
 };
+QUELLMARK_BOTH_SEARCHES(SearchE2e);
 
-TEST_F(SearchE2e, OnlyTheWholeCaptionIgnoringCaseIsTheGame) {
+TEST_P(SearchE2e, OnlyTheWholeCaptionIgnoringCaseIsTheGame) {
     struct Case {
         const char* what;
         TestWindowSettings settings;
@@ -226,7 +256,7 @@ TEST_F(SearchE2e, OnlyTheWholeCaptionIgnoringCaseIsTheGame) {
     }
 }
 
-TEST_F(SearchE2e, ACaptionThatChangedIsSeenAtTheNextSearch) {
+TEST_P(SearchE2e, ACaptionThatChangedIsSeenAtTheNextSearch) {
     const TestWindow window(display, "Notes");
     display.Raise(window.Id());
     EXPECT_EQ(FindOnTop(window.Id()), sim->Window());
@@ -242,7 +272,7 @@ TEST_F(SearchE2e, ACaptionThatChangedIsSeenAtTheNextSearch) {
     EXPECT_EQ(FindOnTop(window.Id()), window.Id());
 }
 
-TEST_F(SearchE2e, AWindowThatEndedAndGaveItsIdToAnotherIsReadAnew) {
+TEST_P(SearchE2e, AWindowThatEndedAndGaveItsIdToAnotherIsReadAnew) {
     xcb_window_t id = 0;
     {
         const TestWindow first(display, "Notes");
@@ -250,13 +280,16 @@ TEST_F(SearchE2e, AWindowThatEndedAndGaveItsIdToAnotherIsReadAnew) {
         display.Raise(id);
         EXPECT_EQ(FindOnTop(id), sim->Window());
     }
+    // A manager's list names the window that ended for a moment, and on top
+    // it would pass for the second one, which is not listed yet.
+    display.WaitUntilUnlisted(id);
     const TestWindow second(display, {"Jedi Knight", "Jedi Knight", {}, id});
     ASSERT_EQ(second.Id(), id);
     display.Raise(id);
     EXPECT_EQ(FindOnTop(id), id);
 }
 
-TEST_F(SearchE2e, TheFirstMatchFromTheTopOfTheStackingOrder) {
+TEST_P(SearchE2e, TheFirstMatchFromTheTopOfTheStackingOrder) {
     const TestWindow first(display, "Jedi Knight");
     const TestWindow second(display, "jedi knight");
     const TestWindow other(display, "Notes");
@@ -281,7 +314,10 @@ TEST_F(SearchE2e, TheFirstMatchFromTheTopOfTheStackingOrder) {
     EXPECT_TRUE(compared) << "the windows kept changing their order";
 }
 
-TEST(DecoyE2e, AWindowWhoseNetWmPidNamesTheGameIsNotTheGamesProcess) {
+class DecoyE2e : public SearchingTest {};
+QUELLMARK_BOTH_SEARCHES(DecoyE2e);
+
+TEST_P(DecoyE2e, AWindowWhoseNetWmPidNamesTheGameIsNotTheGamesProcess) {
     // A sandboxed program's _NET_WM_PID counts in its own namespace, where it
     // may be the very number the game has here. The game runs as MOTS, so the
     // decoy is the only "Jedi Knight"; the simulator holds memory at Jedi
@@ -294,6 +330,7 @@ TEST(DecoyE2e, AWindowWhoseNetWmPidNamesTheGameIsNotTheGamesProcess) {
     ASSERT_NE(sim.Memory().Protection(pointer), "");
     const TestWindow decoy(display, {"Jedi Knight", "Jedi Knight", sim.Id(), {}});
     LinuxPlatform platform;
+    Use(platform, GetParam());
     ASSERT_EQ(platform.FindGameWindow("Jedi Knight"), decoy.Id());
     EXPECT_EQ(platform.ProcessIdOfWindow(decoy.Id()), static_cast<std::uint32_t>(getpid()));
 
@@ -308,7 +345,7 @@ TEST(DecoyE2e, AWindowWhoseNetWmPidNamesTheGameIsNotTheGamesProcess) {
     EXPECT_EQ(game.Counts().reached, 0u);
 }
 
-TEST_F(SearchE2e, AnUnmanagedWineWindowIsFoundToo) {
+TEST_P(SearchE2e, AnUnmanagedWineWindowIsFoundToo) {
     // Wine's "Allow the window manager to control the windows" turned off:
     // its windows bypass the manager and are the root's own children.
     Session::SetWineManaged(false);
@@ -332,7 +369,7 @@ TEST_F(SearchE2e, AnUnmanagedWineWindowIsFoundToo) {
     EXPECT_EQ(platform.ProcessIdOfWindow(unmanaged->Window()), unmanaged->Id());
 }
 
-TEST_F(SearchE2e, WindowsThatVanishMidSearchAreSkippedQuietly) {
+TEST_P(SearchE2e, WindowsThatVanishMidSearchAreSkippedQuietly) {
     // Another client makes and ends windows as fast as it can, so that
     // searches meet windows that are listed but gone when their captions are
     // asked for: BadWindow errors come as replies. The searches run in a
@@ -360,9 +397,10 @@ TEST_F(SearchE2e, WindowsThatVanishMidSearchAreSkippedQuietly) {
     int batches = 0;
     while (made.load() < kWindowsMeanwhile && batches++ < kMostBatches) {
         unlink(output.c_str());
-        const int status = RunToEnd({SessionOptions::Get().probe, "search", "Jedi Knight",
-                                     std::to_string(kSearches)},
-                                    Milliseconds(120000), output);
+        std::vector<std::string> command = {SessionOptions::Get().probe, "search", "Jedi Knight",
+                                            std::to_string(kSearches)};
+        if (!Mirrored()) command.push_back("fresh");
+        const int status = RunToEnd(command, Milliseconds(120000), output);
         std::ifstream in(output);
         const std::string text((std::istreambuf_iterator<char>(in)),
                                std::istreambuf_iterator<char>());
@@ -379,11 +417,172 @@ TEST_F(SearchE2e, WindowsThatVanishMidSearchAreSkippedQuietly) {
 
 // ---------------------------------------------------------------------------
 
-TEST(ManagerE2e, TheListOfAManagerThatHasQuitIsNotBelieved) {
+// The mirror against the search afresh, over many random changes of the
+// windows: made, ended, renamed (both captions or one of them, or
+// _NET_WM_NAME taken away), raised and lowered, among decoys and the game.
+// After each change both are asked for both games' captions. Between the two
+// answers the server's state may still change (a manager frames, restacks
+// and relists a moment after a change), so a comparison counts only when no
+// event reached the mirror's connection from its answer until after the
+// afresh one: then nothing the mirror watches changed in between, and both
+// saw the same windows. Every counted comparison must agree.
+TEST(MirrorE2e, AgreesWithTheSearchAfreshAfterEveryChangeOfTheWindows) {
+    const TestDisplay display;
+    const GameSimProcess sim = GameSimProcess::Start(display);
+    LinuxPlatform mirrored;
+    LinuxPlatform afresh;
+    afresh.UseWindowMirror(false);
+    ASSERT_TRUE(mirrored.UsesWindowMirror());
+
+    const char* seedText = std::getenv("QUELLMARK_MIRROR_SEED");
+    const unsigned seed = seedText != nullptr ? static_cast<unsigned>(std::stoul(seedText)) : 2112;
+    const int changes = std::getenv("QUELLMARK_LONG_TESTS") != nullptr ? 5000 : 1000;
+    std::printf("%d changes, seed %u (QUELLMARK_MIRROR_SEED)\n", changes, seed);
+    std::mt19937 random(seed);
+    auto pick = [&](std::size_t count) {
+        return std::uniform_int_distribution<std::size_t>(0, count - 1)(random);
+    };
+    const std::string captions[] = {"Jedi Knight", "JEDI KNIGHT", "jedi knight", "Notes",
+                                    "Jedi Knight Launcher", "Mysteries of the Sith",
+                                    "MYSTERIES OF THE SITH", ""};
+    const xcb_atom_t netWmName = display.Atom("_NET_WM_NAME");
+    const xcb_atom_t utf8 = display.Atom("UTF8_STRING");
+    // The game's window and the test's own, which come and go.
+    std::vector<std::unique_ptr<TestWindow>> windows;
+    auto anyWindow = [&] {
+        const std::size_t at = pick(windows.size() + 1);
+        return at == windows.size() ? sim.Window() : windows[at]->Id();
+    };
+
+    // A round trip on the mirror's own connection: every event the server
+    // sent before it is then in XCB's queue, for the next search to take.
+    auto syncMirror = [&] {
+        xcb_connection_t* connection = mirrored.Display().Get();
+        ASSERT_NE(connection, nullptr);
+        XcbReply<xcb_get_input_focus_reply_t> reply(
+            xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    };
+    struct Answer {
+        WindowId window;
+        std::uint32_t processId;
+        bool operator==(const Answer&) const = default;
+    };
+    auto ask = [](LinuxPlatform& platform, const std::string& caption) {
+        const WindowId window = platform.FindGameWindow(caption);
+        return Answer{window, platform.ProcessIdOfWindow(window)};
+    };
+    int counted = 0, agreed = 0, uncounted = 0;
+    std::map<std::string, int> made;
+    auto compare = [&](const std::string& change) {
+        for (const std::string caption : {"Jedi Knight", "Mysteries of the Sith"}) {
+            bool compared = false;
+            for (int attempt = 0; attempt < 150 && !compared; ++attempt) {
+                if (attempt > 0) std::this_thread::sleep_for(Milliseconds(20));
+                syncMirror();
+                const Answer fromMirror = ask(mirrored, caption);
+                const std::uint64_t taken = mirrored.Display().EventsTaken();
+                const Answer fromAfresh = ask(afresh, caption);
+                syncMirror();
+                mirrored.TakeEvents();
+                if (mirrored.Display().EventsTaken() != taken) {
+                    ++uncounted;
+                    continue;
+                }
+                compared = true;
+                ++counted;
+                agreed += fromMirror == fromAfresh;
+                EXPECT_EQ(fromMirror.window, fromAfresh.window) << change << ", " << caption;
+                EXPECT_EQ(fromMirror.processId, fromAfresh.processId) << change << ", " << caption;
+            }
+            EXPECT_TRUE(compared) << "the windows kept changing after " << change;
+        }
+    };
+
+    compare("the start");
+    for (int i = 0; i < changes; ++i) {
+        enum Kind { Make, End, Rename, Raise, Lower, kKinds };
+        Kind kind = static_cast<Kind>(pick(kKinds));
+        if (windows.empty() && (kind == End)) kind = Make;
+        if (windows.size() >= 8 && kind == Make) kind = End;
+        std::string change;
+        switch (kind) {
+            case Make: {
+                const std::string& caption = captions[pick(std::size(captions))];
+                // Now and then the comparison comes while a manager is still
+                // taking the window in.
+                const bool listed = pick(4) != 0;
+                windows.push_back(std::make_unique<TestWindow>(
+                    display, TestWindowSettings{caption, caption, {}, {}}, listed));
+                change = "made \"" + caption + "\"";
+                break;
+            }
+            case End: {
+                const std::size_t at = pick(windows.size());
+                windows.erase(windows.begin() + static_cast<long>(at));
+                change = "ended one";
+                break;
+            }
+            case Rename: {
+                const xcb_window_t window = anyWindow();
+                const std::string& caption = captions[pick(std::size(captions))];
+                const auto size = static_cast<std::uint32_t>(caption.size());
+                switch (pick(4)) {
+                    case 0:
+                        display.SetCaption(window, caption);
+                        change = "renamed \"" + caption + "\"";
+                        break;
+                    case 1:
+                        xcb_change_property(display.Connection(), XCB_PROP_MODE_REPLACE, window,
+                                            XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, size,
+                                            caption.data());
+                        change = "WM_NAME \"" + caption + "\"";
+                        break;
+                    case 2:
+                        xcb_change_property(display.Connection(), XCB_PROP_MODE_REPLACE, window,
+                                            netWmName, utf8, 8, size, caption.data());
+                        change = "_NET_WM_NAME \"" + caption + "\"";
+                        break;
+                    default:
+                        xcb_delete_property(display.Connection(), window, netWmName);
+                        change = "_NET_WM_NAME taken away";
+                        break;
+                }
+                display.Sync();
+                break;
+            }
+            case Raise:
+                display.Raise(anyWindow());
+                change = "raised one";
+                break;
+            case Lower:
+                display.Lower(anyWindow());
+                change = "lowered one";
+                break;
+            case kKinds: break;
+        }
+        ++made[change.substr(0, change.find(' '))];
+        compare("change " + std::to_string(i + 1) + ", " + change);
+        if (HasFailure()) break;
+    }
+    std::printf("%d comparisons counted, %d agreed; %d made while the windows were changing "
+                "were not counted\n",
+                counted, agreed, uncounted);
+    for (const auto& [kind, times] : made) std::printf("  %s: %d\n", kind.c_str(), times);
+    EXPECT_EQ(agreed, counted);
+    EXPECT_EQ(counted, 2 * (changes + 1));
+}
+
+// ---------------------------------------------------------------------------
+
+class ManagerE2e : public SearchingTest {};
+QUELLMARK_BOTH_SEARCHES(ManagerE2e);
+
+TEST_P(ManagerE2e, TheListOfAManagerThatHasQuitIsNotBelieved) {
     if (!Session::WithManager()) GTEST_SKIP() << "needs the window manager";
     const TestDisplay display;
     const GameSimProcess sim = GameSimProcess::Start(display);
     LinuxPlatform platform;
+    Use(platform, GetParam());
     EXPECT_EQ(platform.FindGameWindow("Jedi Knight"), sim.Window());
     Session::StopManager();
     struct Restart {
@@ -400,14 +599,20 @@ TEST(ManagerE2e, TheListOfAManagerThatHasQuitIsNotBelieved) {
     const TestWindow above(display, "JEDI KNIGHT");
     display.Raise(above.Id());
     EXPECT_EQ(platform.FindGameWindow("Jedi Knight"), above.Id());
-    EXPECT_EQ(LinuxPlatform().FindGameWindow("Jedi Knight"), above.Id());
+    LinuxPlatform anew;
+    Use(anew, GetParam());
+    EXPECT_EQ(anew.FindGameWindow("Jedi Knight"), above.Id());
 }
 
 // ---------------------------------------------------------------------------
 
-TEST(LifetimeE2e, AGameStartedOrQuitIsSeenAtTheNextCall) {
+class LifetimeE2e : public SearchingTest {};
+QUELLMARK_BOTH_SEARCHES(LifetimeE2e);
+
+TEST_P(LifetimeE2e, AGameStartedOrQuitIsSeenAtTheNextCall) {
     const TestDisplay display;
     LinuxPlatform platform;
+    Use(platform, GetParam());
     GameAccess game(platform);
     const std::uint32_t pointer = kJkV100Profile.levelPointerAddress;
     auto runningLevel = [&] {
@@ -434,11 +639,14 @@ TEST(LifetimeE2e, AGameStartedOrQuitIsSeenAtTheNextCall) {
 
 // ---------------------------------------------------------------------------
 
+// The search made afresh (the mirror switched off): one round trip for the
+// lists and the clients, one more for captions not known.
 TEST(RoundTripsE2e, OneWhenTheWindowsAreAsBeforeTwoWhenTheyChanged) {
     const TestDisplay display;
     const GameSimProcess sim = GameSimProcess::Start(display);
     CountingRelay relay;
     LinuxPlatform platform(relay.Connect());
+    platform.UseWindowMirror(false);
     // One cycle's search: the window and its process.
     auto exchangesOfCycle = [&](std::string_view caption, WindowId expected) {
         const int before = relay.Exchanges();
@@ -502,6 +710,7 @@ TEST(RoundTripsE2e, AListedWindowOfAClientThatHasGoneIsNotAskedAfterAgain) {
     const GameSimProcess sim = GameSimProcess::Start(display);
     CountingRelay relay;
     LinuxPlatform platform(relay.Connect());
+    platform.UseWindowMirror(false);
     xcb_window_t dead = 0;
     {
         // Another client, connected after the relay, whose window ends with it.
@@ -544,7 +753,140 @@ TEST(RoundTripsE2e, AListedWindowOfAClientThatHasGoneIsNotAskedAfterAgain) {
     EXPECT_EQ(exchangesOfSearch(), 1);
 }
 
-TEST(RoundTripsE2e, ALyingManagersListCostsASearchNoMoreThanAnHonestOnesAfterTheFirst) {
+// The search from the mirror: no round trip while the windows stay as they
+// are, whatever their number; one when they changed, for what the change
+// made unknown (a window's caption and process, a manager's list), sent in
+// one go.
+TEST(MirrorRoundTripsE2e, NoneWhileTheWindowsStayAsTheyAreOneForAChange) {
+    const TestDisplay display;
+    const GameSimProcess sim = GameSimProcess::Start(display);
+    CountingRelay relay;
+    LinuxPlatform platform(relay.Connect());
+    ASSERT_TRUE(platform.UsesWindowMirror());
+    // As Quellmark's event loop does, the events are taken as they come, so
+    // that none waits in the server when the search runs; and the relay has
+    // passed on whatever the server sent before the test's own requests
+    // showed the change.
+    auto settle = [&] {
+        display.WaitUntilSettled([&] { platform.TakeEvents(); });
+        relay.WaitUntilForwarded();
+        platform.TakeEvents();
+    };
+    // What the events tell in full (a window restacked or ended) needs no
+    // question; a manager's list changed with it is read again.
+    const int relisted = Session::WithManager() ? 1 : 0;
+    auto exchangesOfCycle = [&](std::string_view caption, WindowId expected) {
+        const int before = relay.Exchanges();
+        const WindowId window = platform.FindGameWindow(caption);
+        const std::uint32_t processId = platform.ProcessIdOfWindow(window);
+        EXPECT_EQ(window, expected) << caption;
+        EXPECT_EQ(processId, expected != 0 ? sim.Id() : 0u) << caption;
+        return relay.Exchanges() - before;
+    };
+    settle();
+    EXPECT_EQ(exchangesOfCycle("Jedi Knight", sim.Window()), 2)
+        << "the first search: the lists, then the captions and the clients";
+    EXPECT_EQ(exchangesOfCycle("Jedi Knight", sim.Window()), 0);
+    EXPECT_EQ(exchangesOfCycle("Jedi Knight", sim.Window()), 0);
+    EXPECT_EQ(exchangesOfCycle("Mysteries of the Sith", 0), 0) << "the game absent";
+    {
+        std::vector<std::unique_ptr<TestWindow>> others;
+        for (int i = 0; i < 50; ++i) {
+            others.push_back(std::make_unique<TestWindow>(display, "Other " + std::to_string(i)));
+            platform.TakeEvents();
+        }
+        settle();
+        EXPECT_EQ(exchangesOfCycle("Jedi Knight", sim.Window()), 1) << "50 windows more";
+        EXPECT_EQ(exchangesOfCycle("Jedi Knight", sim.Window()), 0);
+        display.Raise(others.front()->Id());
+        settle();
+        EXPECT_EQ(exchangesOfCycle("Jedi Knight", sim.Window()), relisted) << "a window raised";
+        EXPECT_EQ(exchangesOfCycle("Jedi Knight", sim.Window()), 0);
+        const TestWindow above(display, "JEDI KNIGHT");
+        display.Raise(above.Id());
+        settle();
+        const int before = relay.Exchanges();
+        EXPECT_EQ(platform.FindGameWindow("Jedi Knight"), above.Id());
+        EXPECT_EQ(platform.ProcessIdOfWindow(above.Id()), static_cast<std::uint32_t>(getpid()));
+        EXPECT_EQ(relay.Exchanges() - before, 1) << "a game window more";
+    }
+    settle();
+    EXPECT_EQ(exchangesOfCycle("Jedi Knight", sim.Window()), relisted) << "the windows gone";
+    EXPECT_EQ(exchangesOfCycle("Jedi Knight", sim.Window()), 0);
+    const TestWindow another(display, "Other");
+    settle();
+    EXPECT_EQ(exchangesOfCycle("Jedi Knight", sim.Window()), 1) << "a window more";
+    EXPECT_EQ(exchangesOfCycle("Jedi Knight", sim.Window()), 0);
+    another.SetCaption("Still other");
+    relay.WaitUntilForwarded();
+    EXPECT_EQ(exchangesOfCycle("Jedi Knight", sim.Window()), 1) << "a caption changed";
+    EXPECT_EQ(exchangesOfCycle("Jedi Knight", sim.Window()), 0);
+    // The game's own caption changes away and back: seen at the very next
+    // search each time.
+    display.SetCaption(sim.Window(), "Jedi Knight (paused)");
+    relay.WaitUntilForwarded();
+    EXPECT_EQ(exchangesOfCycle("Jedi Knight", 0), 1) << "the game's caption changed";
+    display.SetCaption(sim.Window(), "Jedi Knight");
+    relay.WaitUntilForwarded();
+    EXPECT_EQ(exchangesOfCycle("Jedi Knight", sim.Window()), 1) << "and back";
+    EXPECT_EQ(exchangesOfCycle("Jedi Knight", sim.Window()), 0);
+}
+
+TEST(MirrorRoundTripsE2e, AListedWindowOfAClientThatHasGoneIsAskedAfterOnce) {
+    // As RoundTripsE2e.AListedWindowOfAClientThatHasGoneIsNotAskedAfterAgain,
+    // over the mirror: the listed id that is no window is asked after with
+    // the first search's captions, and never again while the list stands.
+    if (Session::WithManager()) GTEST_SKIP() << "plays the manager itself";
+    const TestDisplay display;
+    const GameSimProcess sim = GameSimProcess::Start(display);
+    CountingRelay relay;
+    LinuxPlatform platform(relay.Connect());
+    xcb_window_t dead = 0;
+    {
+        const TestDisplay gone;
+        const TestWindow window(gone, "Jedi Knight");
+        dead = window.Id();
+    }
+    const TestWindow check(display, "check");
+    const xcb_atom_t supporting = display.Atom("_NET_SUPPORTING_WM_CHECK");
+    const xcb_atom_t stacking = display.Atom("_NET_CLIENT_LIST_STACKING");
+    struct Unlist {
+        const TestDisplay& display;
+        xcb_atom_t supporting, stacking;
+        ~Unlist() {
+            xcb_delete_property(display.Connection(), display.Root(), supporting);
+            xcb_delete_property(display.Connection(), display.Root(), stacking);
+            display.Sync();
+        }
+    } unlist{display, supporting, stacking};
+    const xcb_window_t self = check.Id();
+    xcb_change_property(display.Connection(), XCB_PROP_MODE_REPLACE, self, supporting,
+                        XCB_ATOM_WINDOW, 32, 1, &self);
+    xcb_change_property(display.Connection(), XCB_PROP_MODE_REPLACE, display.Root(), supporting,
+                        XCB_ATOM_WINDOW, 32, 1, &self);
+    const xcb_window_t list[] = {sim.Window(), dead};  // bottom to top
+    xcb_change_property(display.Connection(), XCB_PROP_MODE_REPLACE, display.Root(), stacking,
+                        XCB_ATOM_WINDOW, 32, 2, list);
+    display.Sync();
+    ASSERT_TRUE(display.ManagerRuns());
+    ASSERT_FALSE(display.Exists(dead));
+    display.WaitUntilSettled([&] { platform.TakeEvents(); });
+    relay.WaitUntilForwarded();
+
+    auto exchangesOfSearch = [&] {
+        const int before = relay.Exchanges();
+        EXPECT_EQ(platform.FindGameWindow("Jedi Knight"), sim.Window());
+        return relay.Exchanges() - before;
+    };
+    EXPECT_EQ(exchangesOfSearch(), 2) << "the first search";
+    EXPECT_EQ(exchangesOfSearch(), 0);
+    EXPECT_EQ(exchangesOfSearch(), 0);
+}
+
+class LyingManagerE2e : public SearchingTest {};
+QUELLMARK_BOTH_SEARCHES(LyingManagerE2e);
+
+TEST_P(LyingManagerE2e, ItsListCostsASearchNoMoreThanAnHonestOnesAfterTheFirst) {
     // Any client may name itself the window manager and list ids it never
     // made: 65,536 of them here, of this test's own client, above the game
     // (a search reads as many ids as that, from the bottom: the topmost lie
@@ -553,6 +895,7 @@ TEST(RoundTripsE2e, ALyingManagersListCostsASearchNoMoreThanAnHonestOnesAfterThe
     const TestDisplay display;
     CountingRelay relay;
     LinuxPlatform platform(relay.Connect());
+    Use(platform, GetParam());
     const TestWindow game(display, "Jedi Knight");
     const TestWindow check(display, "check");
     const xcb_atom_t supporting = display.Atom("_NET_SUPPORTING_WM_CHECK");
@@ -590,6 +933,9 @@ TEST(RoundTripsE2e, ALyingManagersListCostsASearchNoMoreThanAnHonestOnesAfterThe
         long long bytes;  // of the requests
     };
     auto search = [&](xcb_window_t expected) {
+        // What the server sent before the test's change showed has reached
+        // the search's end.
+        relay.WaitUntilForwarded();
         const Cost before{relay.Exchanges(), relay.RequestBytes()};
         EXPECT_EQ(platform.FindGameWindow("Jedi Knight"), expected);
         return Cost{relay.Exchanges() - before.exchanges, relay.RequestBytes() - before.bytes};
@@ -830,34 +1176,6 @@ TEST(PermissionE2e, WithTheFileCapabilityOnlyItStaysAndOnlyTheUsersOwnGameIsOpen
     holder.Wait(Milliseconds(10000));
 }
 
-// A program of the probe's that holds a word and waits: started, its line
-// "ready ..." awaited.
-struct Holder {
-    ChildProcess process;
-    std::string ready;
-};
-
-Holder StartHolder(const std::vector<std::string>& command, const std::string& name) {
-    const std::string output = Session::ScratchFile(name);
-    unlink(output.c_str());
-    ChildProcess process = ChildProcess::Start(command, output, true);
-    std::string line;
-    WaitUntil(
-        [&] {
-            std::ifstream in(output);
-            std::getline(in, line);
-            return line.starts_with("ready") || !process.Running();
-        },
-        Milliseconds(20000));
-    unlink(output.c_str());
-    if (!line.starts_with("ready")) throw std::runtime_error("the holder was not ready: " + line);
-    return {std::move(process), line};
-}
-
-xcb_window_t WindowOf(const Holder& holder) {
-    return static_cast<xcb_window_t>(std::stoul(holder.ready.substr(6)));
-}
-
 TEST(PermissionE2e, AGameThatChangedItsPrivilegesOrHoldsCapabilitiesIsNeverOpened) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to run programs as another user";
     const CapableProbe capable;
@@ -917,26 +1235,6 @@ TEST(PermissionE2e, AGameThatChangedItsPrivilegesOrHoldsCapabilitiesIsNeverOpene
         holder.process.CloseInput();
         holder.process.Wait(Milliseconds(10000));
     }
-}
-
-// Starts `command` as the process numbered `processId`: the kernel hands out
-// the number after the one last handed out, which root may set. Another
-// program that starts a process at that moment takes the number, so it is
-// tried again; nothing if another process holds it now.
-std::optional<Holder> StartAsNumber(std::uint32_t processId,
-                                    const std::vector<std::string>& command,
-                                    const std::string& name) {
-    const std::string taken = "/proc/" + std::to_string(processId);
-    for (int attempt = 0; attempt < 100 && access(taken.c_str(), F_OK) != 0; ++attempt) {
-        {
-            std::ofstream last("/proc/sys/kernel/ns_last_pid");
-            last << processId - 1;
-        }
-        Holder holder = StartHolder(command, name);
-        if (holder.process.Id() == processId) return holder;
-        holder.process.End();
-    }
-    return std::nullopt;
 }
 
 TEST(PermissionE2e, AWindowWhoseProcessEndedAndLeftItsNumberToANewerOneIsNeverOpened) {

@@ -14,9 +14,10 @@
 //       drops the capabilities as Quellmark does at start and prints the
 //       sets the kernel shows: after the drop, inside a PtraceCapabilityScope
 //       and after it.
-//   linux_platform_probe search CAPTION COUNT
-//       COUNT searches over one LinuxPlatform; prints each window found once,
-//       as "found WINDOW TIMES".
+//   linux_platform_probe search CAPTION COUNT [fresh]
+//       COUNT searches over one LinuxPlatform, from its window mirror or,
+//       with "fresh", afresh each time; prints each window found once, as
+//       "found WINDOW TIMES".
 //   linux_platform_probe hold CAPTION ADDRESS VALUE [undumpable|hand-over]
 //       maps the page of ADDRESS, puts the word VALUE there, shows a window
 //       captioned CAPTION, prints "ready WINDOW" and waits for the end of its
@@ -137,8 +138,9 @@ int Open(const std::string& caption, std::uint32_t address, bool later) {
     return 0;
 }
 
-int Search(const std::string& caption, int count) {
+int Search(const std::string& caption, int count, bool fresh) {
     LinuxPlatform platform;
+    platform.UseWindowMirror(!fresh);
     std::map<WindowId, int> found;
     for (int i = 0; i < count; ++i) {
         const WindowId window = platform.FindGameWindow(caption);
@@ -355,7 +357,9 @@ int main(int argc, char** argv) {
                     argc == 5);
     }
     if (mode == "caps" && argc == 2) return Caps();
-    if (mode == "search" && argc == 4) return Search(argv[2], std::stoi(argv[3]));
+    if (mode == "search" && (argc == 4 || (argc == 5 && std::string(argv[4]) == "fresh"))) {
+        return Search(argv[2], std::stoi(argv[3]), argc == 5);
+    }
     if (mode == "hold" && (argc == 5 || argc == 6)) {
         const std::string how = argc == 6 ? argv[5] : "";
         if (!how.empty() && how != "undumpable" && how != "hand-over") return 2;

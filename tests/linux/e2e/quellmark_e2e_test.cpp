@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cctype>
 #include <cstring>
 #include <filesystem>
@@ -440,9 +441,10 @@ INSTANTIATE_TEST_SUITE_P(Versions, SnapshotFileE2e,
 // taken, as is one made the moment the message box of a load is closed,
 // while the load still reads the game.
 TEST_F(QuellmarkE2e, AHeldEnterTakesOnceAndAClickRightAfterAnOutcomeIsTaken) {
-    // Some 18000 transfer cycles: seconds, which the held key must not outlast.
+    // The largest level: some 197,000 transfer cycles, a few tenths of a
+    // second with the kept descriptor, which the held key must not outlast.
     const GameSimProcess sim = StartSimulator(
-        {.version = GameVersion::JkV100, .level = "ice_station.jkl", .sectors = 3000});
+        {.version = GameVersion::JkV100, .level = "ice_station.jkl", .sectors = 32767});
     const std::string folder = Folder("held-key");
     QuellmarkProgram app = QuellmarkProgram::Start(display, {.folder = folder});
     const TestDisplay::Point help =
@@ -455,13 +457,19 @@ TEST_F(QuellmarkE2e, AHeldEnterTakesOnceAndAClickRightAfterAnOutcomeIsTaken) {
     };
 
     // Clicked, the take leaves the focus on its button. Then the game runs a
-    // level of another name, which the next take shows.
+    // level of another name, which the next take shows. The key is held for a
+    // third of the time the clicked take took here (repeats come after 50 ms,
+    // every 20), and no longer than 400 ms.
+    const auto clicked = std::chrono::steady_clock::now();
     app.TakeSnapshot(input);
+    const auto took = std::chrono::duration_cast<Milliseconds>(std::chrono::steady_clock::now() -
+                                                               clicked);
+    const Milliseconds hold = std::clamp(took / 3, Milliseconds(120), Milliseconds(400));
     sim.Memory().Write(sim.LevelRecordAddress() + gamesim::kLevelNameOffset,
                        {'h', 'e', 'l', 'd', '.', 'j', 'k', 'l', 0});
     const std::vector<std::uint8_t> first = app.Drawn("Label14");
     app.GiveKeyboardTo(input, app.MainWindow());
-    input.Hold(Key::Return, Milliseconds(400), Milliseconds(50), Milliseconds(20));
+    input.Hold(Key::Return, hold, Milliseconds(50), Milliseconds(20));
     ASSERT_EQ(app.Shown("Label14"), first)
         << "the take ended before Enter was let go, which this level must outlast";
     WaitUntil([&] { return app.Shown("Label14") != first; }, "the held take's level in Label14",

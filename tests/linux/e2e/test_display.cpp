@@ -303,6 +303,40 @@ bool TestDisplay::OnTop(xcb_window_t window) const {
     return !list.empty() && list.back() == window;
 }
 
+bool TestDisplay::AtBottom(xcb_window_t window) const {
+    const std::vector<xcb_window_t> list = ManagerRuns() ? ManagedStacking() : RootChildren();
+    return !list.empty() && list.front() == window;
+}
+
+void TestDisplay::Lower(xcb_window_t window) const {
+    auto ask = [&] {
+        if (ManagerRuns()) {
+            // A pager's request (source 2), with no sibling: to the bottom.
+            xcb_client_message_event_t message{};
+            message.response_type = XCB_CLIENT_MESSAGE;
+            message.format = 32;
+            message.window = window;
+            message.type = Atom("_NET_RESTACK_WINDOW");
+            message.data.data32[0] = 2;
+            message.data.data32[1] = XCB_NONE;
+            message.data.data32[2] = XCB_STACK_MODE_BELOW;
+            xcb_send_event(
+                Connection(), 0, root_,
+                XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                reinterpret_cast<const char*>(&message));
+        } else {
+            const std::uint32_t below = XCB_STACK_MODE_BELOW;
+            xcb_configure_window(Connection(), window, XCB_CONFIG_WINDOW_STACK_MODE, &below);
+        }
+        Sync();
+    };
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        ask();
+        if (WaitUntil([&] { return AtBottom(window); }, Milliseconds(500))) return;
+    }
+    throw std::runtime_error("a window did not go to the bottom");
+}
+
 void TestDisplay::WaitUntilListed(xcb_window_t window) const {
     {
         xcb_generic_error_t* error = nullptr;
@@ -320,6 +354,17 @@ void TestDisplay::WaitUntilListed(xcb_window_t window) const {
         },
         kListTimeout);
     if (!listed) throw std::runtime_error("the window manager did not take a window");
+}
+
+void TestDisplay::WaitUntilUnlisted(xcb_window_t window) const {
+    const bool unlisted = WaitUntil(
+        [&] {
+            if (!ManagerRuns()) return true;
+            const std::vector<xcb_window_t> list = ManagedStacking();
+            return std::find(list.begin(), list.end(), window) == list.end();
+        },
+        kListTimeout);
+    if (!unlisted) throw std::runtime_error("the window manager kept a window on its list");
 }
 
 void TestDisplay::Raise(xcb_window_t window) const {
@@ -369,7 +414,7 @@ void TestDisplay::WaitUntilPlaced(xcb_window_t window) const {
     }
 }
 
-void TestDisplay::WaitUntilSettled() const {
+void TestDisplay::WaitUntilSettled(const std::function<void()>& meanwhile) const {
     using Clock = std::chrono::steady_clock;
     auto lists = [&] { return std::make_pair(RootChildren(), ManagedStacking()); };
     auto last = lists();
@@ -377,6 +422,7 @@ void TestDisplay::WaitUntilSettled() const {
     const Clock::time_point end = Clock::now() + std::chrono::seconds(10);
     while (Clock::now() < end && Clock::now() - steadySince < Milliseconds(300)) {
         std::this_thread::sleep_for(Milliseconds(20));
+        meanwhile();
         auto now = lists();
         if (now != last) {
             last = std::move(now);

@@ -6,6 +6,7 @@
 #include <xcb/xcb.h>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -76,11 +77,17 @@ public:
     // Brings `window` to the top, through the manager if one runs, and waits
     // until the list that orders it shows it there.
     void Raise(xcb_window_t window) const;
-    // The window is on top of the list that orders it.
+    // Sends it to the bottom, through the manager if one runs, and waits
+    // until the list that orders it shows it there.
+    void Lower(xcb_window_t window) const;
+    // The window is on top of the list that orders it; at its bottom.
     bool OnTop(xcb_window_t window) const;
+    bool AtBottom(xcb_window_t window) const;
     // Waits until a manager, if one runs, has taken the window into its list
     // (unless the window bypasses managers).
     void WaitUntilListed(xcb_window_t window) const;
+    // Waits until a manager, if one runs, has taken the window off its list.
+    void WaitUntilUnlisted(xcb_window_t window) const;
     // Waits until a manager, if one runs, has taken the window into its list
     // and the window has stayed where it is for 150 ms: a manager frames and
     // places a window a moment after it is shown.
@@ -88,7 +95,9 @@ public:
     // Waits until the root's children and the manager's list have stayed as
     // they are for 300 ms: a manager makes and drops frames, and Wine its
     // helper windows, a moment after windows come or go.
-    void WaitUntilSettled() const;
+    void WaitUntilSettled() const { WaitUntilSettled([] {}); }
+    // The same, calling `meanwhile` at every look.
+    void WaitUntilSettled(const std::function<void()>& meanwhile) const;
     // Sets _NET_WM_NAME and WM_NAME of any client's window, as a program that
     // retitles its window.
     void SetCaption(xcb_window_t window, const std::string& caption) const;
