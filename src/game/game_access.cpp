@@ -49,12 +49,12 @@ void GameAccess::SelectGameVersion(bool jk100Selected, bool jk101Selected) {
 bool GameAccess::MayOpen(WindowId window, std::uint32_t processId) {
     if (openScopes_ == 0) return true;
     if (!held_.taken) {
-        held_ = {true, window, processId, false};
+        held_ = {true, {window, processId}, false};
         return true;
     }
     // Without a process nothing is opened: the game has gone, which the
     // outcome says without this.
-    if (processId == 0 || (window == held_.window && processId == held_.processId)) return true;
+    if (processId == 0 || GameInstance{window, processId} == held_.game) return true;
     held_.lost = true;
     return false;
 }

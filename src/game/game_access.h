@@ -26,6 +26,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -68,6 +69,15 @@ struct TransferCounts {
                 a.processNotOpened + b.processNotOpened, a.failed + b.failed,
                 a.otherGame + b.otherGame};
     }
+};
+
+// A window of the game and the process that owns it, as a transfer found
+// them.
+struct GameInstance {
+    WindowId window = 0;
+    std::uint32_t processId = 0;
+
+    bool operator==(const GameInstance&) const = default;
 };
 
 class GameAccess {
@@ -115,9 +125,8 @@ private:
     enum class Direction { Read, Write };
     // The game that the transfers of an open OneGameScope are held to.
     struct HeldGame {
-        bool taken = false;  // by the scope's first transfer
-        WindowId window = 0;
-        std::uint32_t processId = 0;
+        bool taken = false;  // by the scope's first transfer, or from the start
+        GameInstance game;
         bool lost = false;  // a transfer found another window or process
     };
 
@@ -147,17 +156,31 @@ private:
 //
 // Each operation opens one for all of its transfers; one opened inside
 // another joins it. Nothing is held between two operations, so the next one
-// reaches whatever game runs by then.
+// reaches whatever game runs by then, unless the scope is held from its start
+// to a game that an earlier one found: the guard's looks, one after another,
+// go to the game that the first of them found, never to one that took its
+// place.
 class OneGameScope {
 public:
-    explicit OneGameScope(GameAccess& game) : game_(game) {
-        if (game_.openScopes_++ == 0) game_.held_ = {};
+    explicit OneGameScope(GameAccess& game, std::optional<GameInstance> heldTo = {})
+        : game_(game) {
+        if (game_.openScopes_++ != 0) return;
+        game_.held_ = {};
+        if (heldTo) game_.held_ = {true, *heldTo, false};
     }
     ~OneGameScope() {
         if (--game_.openScopes_ == 0) game_.held_ = {};
     }
     OneGameScope(const OneGameScope&) = delete;
     OneGameScope& operator=(const OneGameScope&) = delete;
+
+    // The game the transfers are held to: none before the first transfer,
+    // when it found no window with a process, or once one found another.
+    std::optional<GameInstance> Game() const {
+        const GameAccess::HeldGame& held = game_.held_;
+        if (!held.taken || held.lost || held.game.processId == 0) return std::nullopt;
+        return held.game;
+    }
 
 private:
     GameAccess& game_;

@@ -63,6 +63,7 @@ void LevelGuard::TurnOn() {
         return;
     }
     on_ = true;
+    guarded_.reset();
     unreported_ = 0;
     lastReport_.reset();
     view_.ShowGuardNews(GuardNews::On,
@@ -91,10 +92,16 @@ void LevelGuard::ReportPutBack() {
     lastReport_ = now;
 }
 
-// A look is an operation: its transfers go to the game its first found.
+// A look is an operation: its transfers go to the game its first found,
+// and so do those of the looks after it, as long as the guard stays on.
 void LevelGuard::Look() {
     if (!on_) return;
-    const OneGameScope oneGame(game_);
+    const OneGameScope oneGame(game_, guarded_);
+    LookOnce();
+    guarded_ = on_ ? oneGame.Game() : std::nullopt;
+}
+
+void LevelGuard::LookOnce() {
     const GameProfile profile = game_.ActiveProfile();
     const LevelSnapshot& snapshot = held_.snapshot;
     const TransferCounts start = game_.Counts();

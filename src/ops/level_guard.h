@@ -18,8 +18,11 @@
 //
 // It stops by itself, and says why, when the running level is not the
 // snapshot's, when the game cannot be reached or read, when the level
-// changes under it, and when a value cannot be written. When it puts values
-// back it says how many, at most once every kReportInterval.
+// changes under it, and when a value cannot be written. Its looks go to the
+// game (the window and its process) that its first look since it was turned
+// on found: another copy raised above it, or the game started anew in a
+// blink, stops it too, with nothing written there. When it puts values back
+// it says how many, at most once every kReportInterval.
 //
 // Its looks come from the user interface's timer, on the user-interface
 // thread, one at a time between the user's own operations.
@@ -63,6 +66,8 @@ public:
     void Look();
 
 private:
+    // One look, held to the game found by the looks before.
+    void LookOnce();
     // Off, with the error that says why: "stopped because " + `reason` +
     // ".". What was put back since the last report goes unsaid, as the stop
     // is what the player must hear.
@@ -77,6 +82,7 @@ private:
     OperationProgress& progress_;
     const Clock& clock_;
     bool on_ = false;
+    std::optional<GameInstance> guarded_;  // found by the looks since TurnOn
     std::uint64_t unreported_ = 0;
     std::optional<Clock::TimePoint> lastReport_;
 };

@@ -492,11 +492,26 @@ void FormSession::Clicked(FormId form, std::string_view control) {
         if (row->kind == ControlKind::Button) clicked_ = Pressed{form, std::string(control)};
         controller_->Click(form, control);
         clicked_.reset();
-    } else if (table.MenuEntry(control)) {
+    } else if (const MenuRow* entry = table.MenuEntry(control)) {
+        clicked_ = ButtonDoing(entry->action);
         controller_->ChooseMenu(control);
+        clicked_.reset();
         // A toolkit may have toggled the check mark itself.
         ShowMenuChecks();
     }
+}
+
+// A menu entry or in-game key that does what a button of the main window
+// does shows the progress of its operation where the button's would show:
+// the player who comes back to the window finds it there.
+std::optional<FormSession::Pressed> FormSession::ButtonDoing(ClickAction action) const {
+    const FormTable& main = *forms_[static_cast<std::size_t>(FormId::Form1)].table;
+    for (const ControlRow& row : main.controls) {
+        if (row.kind == ControlKind::Button && row.action == action) {
+            return Pressed{FormId::Form1, std::string(row.name)};
+        }
+    }
+    return std::nullopt;
 }
 
 // As its menu entry chosen, but heard: no message box may open behind the
@@ -518,7 +533,9 @@ void FormSession::InGameKeyPressed(InGameKey key) {
     }
     Holding holding(*this);
     const Hearing hearing(*this);
+    clicked_ = ButtonDoing(entry->action);
     controller_->PressInGameKey(entry->name);
+    clicked_.reset();
     ShowMenuChecks();
 }
 

@@ -94,8 +94,10 @@ public:
     void EndOperation() override;
 
     // ProgressDisplay: the caption of the button whose click or Enter started
-    // the running operation reads the percentage ("42%"), in the button's
-    // own place and size, and its own caption again at the end.
+    // the running operation (or of the main window's button that does what
+    // the menu entry or in-game key that started it does) reads the
+    // percentage ("42%"), in the button's own place and size, and its own
+    // caption again at the end.
     void ShowProgress(int percent) override;
     void HideProgress() override;
 
@@ -144,6 +146,12 @@ private:
     // that another program holds.
     std::vector<InGameKey> TakeInGameKeys();
     void GuardTick();
+    struct Pressed {
+        FormId form;
+        std::string button;
+    };
+    // The main window's button whose action is `action`, if one is.
+    std::optional<Pressed> ButtonDoing(ClickAction action) const;
     // Where a running operation first shows anything.
     void ShowOutcome();
     void ShowNameBox(int slot, std::u16string_view text);
@@ -172,12 +180,11 @@ private:
     bool outcomeHeld_ = false;
     std::array<std::optional<std::u16string>, 8> heldNames_;  // by slot - 1
     std::array<std::optional<std::string>, 2> heldLabels_;    // Label14, Label15
-    struct Pressed {
-        FormId form;
-        std::string button;
-    };
-    // The button whose click is being handled, and the one that started the
-    // running operation, with its caption while the progress shows on it.
+    // The button whose click is being handled (or that does what the menu
+    // entry or in-game key being handled does), and the one that started the
+    // running operation, with its caption while the progress shows on it. A
+    // look of the guard starts no operation of the session's: its progress,
+    // when it puts back many values, shows on no button.
     std::optional<Pressed> clicked_;
     std::optional<Pressed> operationButton_;
     std::optional<std::string> buttonCaption_;

@@ -121,15 +121,19 @@ void PressWithCtrlShift(WORD key) {
     }
 }
 
+// What the player waits for, in figures: the spread, and how many came
+// within the quarter of a second that a player does not notice.
 std::string Distribution(std::vector<double> milliseconds) {
     std::sort(milliseconds.begin(), milliseconds.end());
-    const auto at = [&](double fraction) {
-        return milliseconds[static_cast<std::size_t>(fraction * (milliseconds.size() - 1) + 0.5)];
-    };
-    char text[160];
-    std::snprintf(text, sizeof text, "min %.0f, median %.0f, 90%% %.0f, max %.0f ms (n = %zu)",
-                  milliseconds.front(), at(0.5), at(0.9), milliseconds.back(),
-                  milliseconds.size());
+    const std::size_t count = milliseconds.size();
+    const auto at = [&](std::size_t percent) { return milliseconds[(count - 1) * percent / 100]; };
+    const auto within = std::count_if(milliseconds.begin(), milliseconds.end(),
+                                      [](double ms) { return ms <= 250; });
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "min %.0f, median %.0f, 90%% %.0f, max %.0f ms; %ld of %zu within 250 ms",
+                  milliseconds.front(), at(50), at(90), milliseconds.back(),
+                  static_cast<long>(within), count);
     return text;
 }
 
@@ -249,6 +253,9 @@ TEST_F(InGameE2e, TheGuardPutsBackEveryFloodAndDiscoAndNothingTheSnapshotDoesNot
         std::vector<double> latencies;
         for (int round = 0; round < 50; ++round) {
             SCOPED_TRACE(std::string(name) + " " + std::to_string(round));
+            // Each cheat at another moment between two looks of the guard,
+            // 0 to 99 ms after the one that put the last back.
+            std::this_thread::sleep_for(std::chrono::milliseconds(round * 37 % 100));
             // The bytes the snapshot does not hold back as they were, so that
             // the cheat's own mark on them shows that it was played.
             sim->Memory().Write(sim->SectorAddress(0), clean);
@@ -274,7 +281,9 @@ TEST_F(InGameE2e, TheGuardPutsBackEveryFloodAndDiscoAndNothingTheSnapshotDoesNot
                 const bool cheated = cheat == Cheat::Flood ? offset == kSectorMediumOffset
                                                            : offset >= kSectorColormapOffset &&
                                                                  offset < kSectorColormapOffset + 4;
-                if (!cheated) ASSERT_EQ(now[i], clean[i]) << "byte " << i << " was written";
+                if (!cheated) {
+                    ASSERT_EQ(now[i], clean[i]) << "byte " << i << " was written";
+                }
             }
         }
         std::printf("[ guard    ] %s of %d sectors, back after: %s\n", name, sectors,

@@ -350,6 +350,49 @@ TEST(LevelGuard, AnotherCopyOfTheGameRaisedDuringALookGetsNothing) {
     EXPECT_FALSE(t.guard.IsOn());
 }
 
+// Between two looks another copy of the game, running the same level, is
+// raised above the first, or the game's window is made anew: the next look
+// writes nothing there and stops. Turned on again, the guard starts over
+// with whatever game is in front then.
+TEST(LevelGuard, ItsLooksStayWithTheGameThatItsFirstLookFound) {
+    for (const bool raised : {true, false}) {
+        SCOPED_TRACE(raised ? "another copy raised" : "the window made anew");
+        GuardRig t(10);
+        t.guard.Look();
+        t.guard.Look();
+        ASSERT_TRUE(t.guard.IsOn());
+        std::uint32_t other = t.pid;
+        if (raised) {
+            other = t.platform.StartProcess("Jedi Knight");
+            FakeLevel copy(t.platform.Process(other), t.game.ActiveProfile(), 10, "oasis.jkl",
+                           64);
+            copy.FillSectors(64, 0x77);
+            t.platform.RaiseWindow(other);
+        } else {
+            t.platform.RemakeWindow(t.pid);
+        }
+        t.Flip(3, 8);
+        const std::vector<std::uint8_t> records =
+            t.platform.Process(other).Peek(FakeLevel::Sector(0), 10 * 152);
+        t.platform.ClearCalls();
+        t.guard.Look();
+        EXPECT_EQ(t.platform.CountCalls(Kind::Write), 0u);
+        EXPECT_EQ(t.platform.CountCalls(Kind::OpenProcess), 0u);
+        EXPECT_EQ(t.platform.Process(other).Peek(FakeLevel::Sector(0), 10 * 152), records);
+        EXPECT_EQ(t.view.news, (std::vector<News>{{GuardNews::Stopped,
+                                                   "stopped because the game's window or "
+                                                   "process changed."}}));
+        EXPECT_FALSE(t.guard.IsOn());
+
+        t.guard.TurnOn();
+        t.clock.now += 2s;
+        t.guard.Look();
+        EXPECT_TRUE(t.guard.IsOn());
+        EXPECT_EQ(t.view.news.back().kind, GuardNews::PutBack);
+        EXPECT_NE(t.platform.Process(other).Peek(FakeLevel::Sector(0), 10 * 152), records);
+    }
+}
+
 TEST(LevelGuard, TurnsOnOnlyWithASnapshotAndSaysSoBothWays) {
     FakePlatform platform;
     GameAccess game{platform};

@@ -65,15 +65,19 @@ std::string LevelNameOf(const GameSimProcess& sim) {
     return name;
 }
 
+// What the player waits for, in figures: the spread, and how many came
+// within the quarter of a second that a player does not notice.
 std::string Distribution(std::vector<double> milliseconds) {
     std::sort(milliseconds.begin(), milliseconds.end());
-    const auto at = [&](double fraction) {
-        return milliseconds[static_cast<std::size_t>(fraction * (milliseconds.size() - 1) + 0.5)];
-    };
-    char text[160];
-    std::snprintf(text, sizeof text, "min %.0f, median %.0f, 90%% %.0f, max %.0f ms (n = %zu)",
-                  milliseconds.front(), at(0.5), at(0.9), milliseconds.back(),
-                  milliseconds.size());
+    const std::size_t count = milliseconds.size();
+    const auto at = [&](std::size_t percent) { return milliseconds[(count - 1) * percent / 100]; };
+    const auto within = std::count_if(milliseconds.begin(), milliseconds.end(),
+                                      [](double ms) { return ms <= 250; });
+    char text[200];
+    std::snprintf(text, sizeof text,
+                  "min %.0f, median %.0f, 90%% %.0f, max %.0f ms; %ld of %zu within 250 ms",
+                  milliseconds.front(), at(50), at(90), milliseconds.back(),
+                  static_cast<long>(within), count);
     return text;
 }
 
@@ -87,7 +91,8 @@ public:
         const xcb_window_t root = xcb_setup_roots_iterator(setup).data->root;
         const int count = setup->max_keycode - setup->min_keycode + 1;
         xcb_get_keyboard_mapping_reply_t* mapping = xcb_get_keyboard_mapping_reply(
-            connection_, xcb_get_keyboard_mapping(connection_, setup->min_keycode, count),
+            connection_, xcb_get_keyboard_mapping(connection_, setup->min_keycode,
+                                                  static_cast<std::uint8_t>(count)),
             nullptr);
         if (!mapping) throw std::runtime_error("no keyboard mapping");
         const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(mapping);
@@ -271,6 +276,9 @@ TEST_F(InGameE2e, TheGuardPutsBackEveryFloodAndDiscoAndNothingTheSnapshotDoesNot
         std::vector<double> latencies;
         for (int round = 0; round < 50; ++round) {
             SCOPED_TRACE(std::string(name) + " " + std::to_string(round));
+            // Each cheat at another moment between two looks of the guard,
+            // 0 to 99 ms after the one that put the last back.
+            std::this_thread::sleep_for(std::chrono::milliseconds(round * 37 % 100));
             sim->Memory().Write(sim->SectorAddress(0), clean);
             const auto pressed = Clock::now();
             sim->Press(display, input, cheat);
@@ -293,7 +301,9 @@ TEST_F(InGameE2e, TheGuardPutsBackEveryFloodAndDiscoAndNothingTheSnapshotDoesNot
                 if (Restored(offset)) continue;
                 const bool cheated = cheat == Cheat::Flood ? offset == mark
                                                            : offset >= mark && offset < mark + 4;
-                if (!cheated) ASSERT_EQ(now[i], clean[i]) << "byte " << i << " was written";
+                if (!cheated) {
+                    ASSERT_EQ(now[i], clean[i]) << "byte " << i << " was written";
+                }
             }
         }
         std::printf("[ guard    ] %s of %d sectors, back after: %s\n", name, sectors,
