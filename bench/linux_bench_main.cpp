@@ -345,6 +345,7 @@ bool MeasureLevels(const BenchOptions& options, const GameSimProcess& sim,
     Operations operations(game, view, files);
     const std::uint32_t countAddress = sim.LevelRecordAddress() + kSectorCountOffset;
     bool ok = true;
+    std::string perSector;
     std::printf("== The level snapshot natively: TakeSnapshot and RestoreLevel through "
                 "Operations; %d repetitions, every side in turn; medians, range in "
                 "parentheses; nothing kept up to %d sectors\n",
@@ -411,9 +412,17 @@ bool MeasureLevels(const BenchOptions& options, const GameSimProcess& sim,
         };
         rowOf("TakeSnapshot", takeTransfers, take, readLimit);
         rowOf("RestoreLevel", restoreTransfers, restore, writeLimit);
+        char line[160];
+        std::snprintf(line, sizeof line,
+                      "at n = %d, one process_vm_readv / process_vm_writev of a sector's six "
+                      "values: %.2f / %.2f us\n",
+                      static_cast<int>(n), Median(readLimit) * 1000 / std::max(1, n),
+                      Median(writeLimit) * 1000 / std::max(1, n));
+        perSector += line;
     }
     std::printf("limit: the sectors' six values alone, one process_vm_readv (take) or "
-                "process_vm_writev (restore) per sector\n");
+                "process_vm_writev (restore) per sector\n%s",
+                perSector.c_str());
     if (!ok) std::printf("FAILED: an operation did not reach every value or said otherwise\n");
     std::printf("\n");
     return ok;
@@ -528,7 +537,8 @@ int Run(const BenchOptions& options, const std::string& wineCycle, int others) {
                 Median(many[0]), Median(many[1]), Median(many[0]) / Median(many[1]));
     const Spread afreshRatio = SpreadOf(ratios[0]), mirrorRatio = SpreadOf(ratios[1]);
     std::printf("%d windows against 1: afresh %.3f (range %.3f-%.3f), from the mirror %.3f "
-                "(%.3f-%.3f); the mirror's round trips in its timed searches: %llu; one bare round trip (GetInputFocus): %.1f us\n",
+                "(%.3f-%.3f); the mirror's round trips in its timed searches: %llu; "
+                "one bare round trip (GetInputFocus): %.1f us\n",
                 others, afreshRatio.median, afreshRatio.low, afreshRatio.high,
                 mirrorRatio.median, mirrorRatio.low, mirrorRatio.high,
                 static_cast<unsigned long long>(mirrorTrips), Median(roundTrips));
