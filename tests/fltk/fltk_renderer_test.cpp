@@ -25,6 +25,7 @@
 #include "ui/ui_controller.h"
 // X's own headers last: their macros (None, Status) clash with GoogleTest's names.
 #include <FL/Fl.H>
+#include <FL/Fl_Tooltip.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 #include <X11/Xutil.h>
@@ -425,6 +426,18 @@ TEST_F(FltkWindowsTest, InGameKeysAreNoShortcutsInTheWindowAndAHeardLineIsTheSta
     main.SetToolTip("Label15", "SUCCESS: Level Has Been Restored!");
     EXPECT_EQ(WidgetsWithTip(*WindowOf(FormId::Form1), "Guard: on for canyon_oasis.jkl"), 1);
     EXPECT_EQ(WidgetsWithTip(*WindowOf(FormId::Form1), "SUCCESS: Level Has Been Restored!"), 1);
+    // The pointer over "Level Running:"'s name: FLTK shows its tip.
+    const Point name = OnScreen("Quellmark V1.03b", Centre(5760, 4440, 2415, 255), true);
+    for (int step = 0; step < 3; ++step) {
+        XTestFakeMotionEvent(fl_display, fl_screen, name.x + step, name.y, 0);
+        XFlush(fl_display);
+        Pump(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(WaitFor([&] {
+        return Fl_Tooltip::current() != nullptr && Fl_Tooltip::current()->tooltip() &&
+               std::string(Fl_Tooltip::current()->tooltip()) ==
+                   "SUCCESS: Level Has Been Restored!";
+    })) << "the status line's tip is not the one shown";
 
     int ticks = 0;
     std::unique_ptr<RepeatingTimer> timer =
