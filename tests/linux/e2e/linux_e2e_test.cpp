@@ -713,9 +713,36 @@ TEST(RoundTripsE2e, AListedWindowOfAClientThatHasGoneIsNotAskedAfterAgain) {
     platform.UseWindowMirror(false);
     xcb_window_t dead = 0;
     {
-        // Another client, connected after the relay, whose window ends with it.
-        const TestDisplay gone;
-        const TestWindow window(gone, "Jedi Knight");
+        // Another client, connected after the relay, whose window ends with
+        // it. A client that connects takes the lowest client number the
+        // server has free, and with it the ids of the client that had it: if
+        // one of Wine's threads, which connect at any time, took the gone
+        // client's number, its listed id could be a window again and would
+        // rightly be asked after once more. So free numbers lie below the
+        // gone client's when it goes: those of clients connected just before
+        // it and gone just after.
+        constexpr std::size_t kFreeBelow = 8;
+        auto base = [](const TestDisplay& client) {
+            return xcb_get_setup(client.Connection())->resource_id_base;
+        };
+        std::vector<std::unique_ptr<TestDisplay>> below;
+        for (std::size_t i = 0; i < kFreeBelow; ++i) {
+            below.push_back(std::make_unique<TestDisplay>());
+        }
+        std::unique_ptr<TestDisplay> gone;
+        for (int attempt = 0; attempt < 5 && !gone; ++attempt) {
+            auto client = std::make_unique<TestDisplay>();
+            if (std::all_of(below.begin(), below.end(),
+                            [&](const auto& held) { return base(*held) < base(*client); })) {
+                gone = std::move(client);
+            } else {
+                // A number freed meanwhile went to it: held too.
+                below.push_back(std::move(client));
+            }
+        }
+        ASSERT_TRUE(gone) << "other clients kept leaving while the test connected";
+        below.clear();
+        const TestWindow window(*gone, "Jedi Knight");
         dead = window.Id();
     }
     const TestWindow check(display, "check");
