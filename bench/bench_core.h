@@ -33,6 +33,7 @@
 
 #include "bench_view.h"
 #include "game/game_access.h"
+#include "guard_look.h"
 #include "ops/level_snapshot.h"
 #include "ops/operations.h"
 
@@ -53,7 +54,17 @@ struct BenchOptions {
     // cost would weigh on short ones.
     int transfersPerRun = 10;
     std::vector<std::int32_t> sectorCounts = {0, 100, 1000, 5000, 32767};
+    // The levels at which one look of the guard is timed.
+    std::vector<std::int32_t> guardSectorCounts = {100, 1000, 32767};
 };
+
+// The most sectors that any level of the run has: what a target must hold.
+inline std::int32_t LevelCapacity(const BenchOptions& options) {
+    std::int32_t largest = 0;
+    for (const std::int32_t n : options.sectorCounts) largest = std::max(largest, n);
+    for (const std::int32_t n : options.guardSectorCounts) largest = std::max(largest, n);
+    return largest;
+}
 
 // Addresses in the game at which the primitives are timed. Writes put back the
 // value that the field holds, so the game is left as it was.
@@ -102,6 +113,8 @@ struct OperationFigures {
 struct BenchFigures {
     std::vector<PrimitiveFigures> primitives;
     std::vector<OperationFigures> operations;
+    std::vector<GuardLookFigures> guardLooks;
+    std::vector<GuardLookFigures> keptGuardLooks;  // over KeptRoutines
     std::vector<std::string> failures;  // wrong counts or outcomes: the figures are void
 };
 
@@ -587,6 +600,29 @@ void MeasureOperations(Target& target, const GameSides& games, const BenchOption
     }
 }
 
+// One look of the guard at each of the guard's sector counts, on each side;
+// the flood is written by a bare cycle of the target.
+template <typename Target>
+void MeasureGuardLooks(Target& target, const GameSides& games, const BenchOptions& options,
+                       BenchFigures& figures) {
+    const BlockWriter write = [&target](std::uint32_t address,
+                                        const std::vector<std::uint8_t>& bytes) {
+        target.BareWrite(address, bytes.data(), bytes.size());
+    };
+    for (const std::int32_t n : options.guardSectorCounts) {
+        target.SetSectorCount(n);
+        target.Settle();
+        const int repetitions = options.operationRepetitions;
+        figures.guardLooks.push_back(
+            MeasureGuardLook(games.game, n, repetitions, repetitions, write, figures.failures));
+        if (games.kept) {
+            figures.keptGuardLooks.push_back(MeasureGuardLook(*games.kept, n, repetitions,
+                                                              repetitions, write,
+                                                              figures.failures));
+        }
+    }
+}
+
 }  // namespace detail
 
 template <typename Target>
@@ -606,6 +642,7 @@ BenchFigures RunBench(Target& target, const BenchOptions& options) {
     BenchFigures figures;
     detail::MeasurePrimitives(target, games, options, figures);
     if (!options.sectorCounts.empty()) detail::MeasureOperations(target, games, options, figures);
+    detail::MeasureGuardLooks(target, games, options, figures);
     return figures;
 }
 

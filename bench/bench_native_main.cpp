@@ -35,6 +35,7 @@ BenchOptions QuickRun() {
     options.transfersPerBlock = 2000;
     options.transfersPerRun = 200;
     options.sectorCounts = {0, 100};
+    options.guardSectorCounts = {100};
     return options;
 }
 
@@ -52,9 +53,7 @@ bool Run(Target& target, const BenchOptions& options, const ReportHeading& headi
     return figures.failures.empty();
 }
 
-std::int32_t Largest(const BenchOptions& options) {
-    return *std::max_element(options.sectorCounts.begin(), options.sectorCounts.end());
-}
+std::int32_t Largest(const BenchOptions& options) { return LevelCapacity(options); }
 
 }  // namespace
 

@@ -32,7 +32,8 @@ const char kCommonUsage[] =
     "  --repetitions R      repetitions of every timed block, 1 to 1000\n"
     "  --operation-repetitions R   only those of the operations\n"
     "  --transfers K        transfers per primitive block, 1 to 10000000\n"
-    "  --sectors N,N,...    sector counts of the levels, 0 to 32767 each\n";
+    "  --sectors N,N,...    sector counts of the levels, 0 to 32767 each\n"
+    "  --guard-sectors N,N,...   those of the guard's looks, 1 to 32767 each\n";
 
 ParsedArguments ParseArguments(const std::vector<std::string>& arguments, const BenchOptions& full,
                                const BenchOptions& quick) {
@@ -45,7 +46,8 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments, const 
         const std::string& flag = arguments[i];
         if (flag == "--quick") continue;
         const bool takesValue = flag == "--repetitions" || flag == "--operation-repetitions" ||
-                                flag == "--transfers" || flag == "--sectors";
+                                flag == "--transfers" || flag == "--sectors" ||
+                                flag == "--guard-sectors";
         if (!takesValue) {
             parsed.others.push_back(flag);
             continue;
@@ -64,6 +66,11 @@ ParsedArguments ParseArguments(const std::vector<std::string>& arguments, const 
             operationRepetitionsGiven = true;
         } else if (flag == "--transfers") {
             ok = ToInt(value, 1, 10000000, parsed.options.transfersPerBlock);
+        } else if (flag == "--guard-sectors") {
+            ok = ToSectorCounts(value, parsed.options.guardSectorCounts) &&
+                 std::find(parsed.options.guardSectorCounts.begin(),
+                           parsed.options.guardSectorCounts.end(),
+                           0) == parsed.options.guardSectorCounts.end();
         } else {
             ok = ToSectorCounts(value, parsed.options.sectorCounts);
         }

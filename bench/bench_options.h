@@ -4,6 +4,7 @@
 //   --operation-repetitions R   only those of the operations
 //   --transfers K        transfers per primitive block
 //   --sectors N,N,...    the levels' sector counts for the operations (0 to 32767)
+//   --guard-sectors N,N,...   those of the guard's looks (1 to 32767)
 #pragma once
 
 #include <string>

@@ -189,6 +189,37 @@ void PrintFigures(std::FILE* out, const ReportHeading& heading, const BenchOptio
         }
     }
 
+    if (!figures.guardLooks.empty()) {
+        std::fprintf(out,
+                     "\nguard of the level, one look (ops/level_guard.h): medians of %d "
+                     "repetitions;\nuntouched = nothing to put back (25 transfers), the "
+                     "per-second cost at 10 looks a second;\nflood = every sector's flags byte "
+                     "to put back\n",
+                     options.operationRepetitions);
+        std::fprintf(out, "%-6s %9s %11s %-19s %11s %10s %12s", "n", "transfers", "ms/look",
+                     "range", "ms/second", "flood tr", "flood ms");
+        if (!figures.keptGuardLooks.empty()) {
+            std::fprintf(out, " %13s %15s %14s", "kept ms/look", "kept ms/second",
+                         "kept flood ms");
+        }
+        std::fprintf(out, "\n");
+        for (std::size_t i = 0; i < figures.guardLooks.size(); ++i) {
+            const GuardLookFigures& g = figures.guardLooks[i];
+            std::fprintf(out, "%-6d %9llu %11s %-19s %11s %10llu %12s",
+                         static_cast<int>(g.sectors),
+                         static_cast<unsigned long long>(g.transfers), Number(g.millis).c_str(),
+                         Range(g.low, g.high).c_str(), Number(g.PerSecondMillis()).c_str(),
+                         static_cast<unsigned long long>(g.floodTransfers),
+                         Number(g.floodMillis).c_str());
+            if (i < figures.keptGuardLooks.size()) {
+                const GuardLookFigures& k = figures.keptGuardLooks[i];
+                std::fprintf(out, " %13s %15s %14s", Number(k.millis).c_str(),
+                             Number(k.PerSecondMillis()).c_str(), Number(k.floodMillis).c_str());
+            }
+            std::fprintf(out, "\n");
+        }
+    }
+
     for (const std::string& failure : figures.failures) {
         std::fprintf(out, "FAILED: %s\n", failure.c_str());
     }

@@ -24,8 +24,16 @@ public:
         ++messageCount_;
     }
     void CloseDialog() override {}
+    void ShowGuardNews(GuardNews, std::string_view text) override {
+        lastPrompt_ = std::string(text);
+        ++newsCount_;
+    }
+    std::string MessageText(std::string_view gameText) const override {
+        return std::string(gameText);
+    }
 
     std::size_t MessageCount() const { return messageCount_; }
+    std::size_t NewsCount() const { return newsCount_; }
     const std::string& LastPrompt() const { return lastPrompt_; }
 
 private:
@@ -34,6 +42,7 @@ private:
     std::array<std::string, 2> labels_ = {"None", "None"};
     std::string lastPrompt_;
     std::size_t messageCount_ = 0;
+    std::size_t newsCount_ = 0;
 };
 
 class NoSnapshotFiles final : public SnapshotFiles {

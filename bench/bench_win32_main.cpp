@@ -31,6 +31,7 @@ BenchOptions QuickRun() {
     options.operationRepetitions = 1;
     options.transfersPerBlock = 20;
     options.sectorCounts = {0, 100};
+    options.guardSectorCounts = {100};
     return options;
 }
 
@@ -68,8 +69,7 @@ int main(int argc, char** argv) {
             return 2;
         }
         const BenchOptions& options = parsed.options;
-        settings.sectors =
-            *std::max_element(options.sectorCounts.begin(), options.sectorCounts.end());
+        settings.sectors = LevelCapacity(options);
 
         driver::GameSim game = driver::GameSim::Start(settings);
         Win32Target target(game);

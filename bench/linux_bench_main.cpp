@@ -428,11 +428,48 @@ bool MeasureLevels(const BenchOptions& options, const GameSimProcess& sim,
     return ok;
 }
 
+// One look of the guard natively at the guard's levels: untouched, and
+// putting back a flood of every sector's flags.
+bool MeasureGuardLooks(const BenchOptions& options, const GameSimProcess& sim,
+                       LinuxPlatform& platform, GameAccess& game) {
+    const std::uint32_t countAddress = sim.LevelRecordAddress() + kSectorCountOffset;
+    std::vector<std::string> failures;
+    std::printf("== The guard of the level natively: one look, %d repetitions; medians, range "
+                "in parentheses; the flood's look over %d sectors once when nothing is kept\n",
+                options.operationRepetitions, kLargestUnkeptLevel);
+    std::printf("| n | side | transfers | ms per look | ms per second at 10 looks | flood "
+                "transfers | flood ms |\n|---:|---|---:|---:|---:|---:|---:|\n");
+    const BlockWriter write = [&sim](std::uint32_t address,
+                                     const std::vector<std::uint8_t>& bytes) {
+        sim.Memory().Write(address, bytes);
+    };
+    for (const std::int32_t n : options.guardSectorCounts) {
+        const auto count = static_cast<std::uint32_t>(n);
+        sim.Memory().Write(countAddress, {static_cast<std::uint8_t>(count),
+                                          static_cast<std::uint8_t>(count >> 8), 0, 0});
+        for (const bool kept : NativeSides()) {
+            KeepBetweenCycles(platform, kept);
+            const int floods =
+                kept || n <= kLargestUnkeptLevel ? options.operationRepetitions : 1;
+            const GuardLookFigures look = MeasureGuardLook(
+                game, n, options.operationRepetitions, floods, write, failures);
+            std::printf("| %d | %s | %llu | %.2f (%.2f-%.2f) | %.1f | %llu | %.1f |\n",
+                        static_cast<int>(n), KeptName(kept),
+                        static_cast<unsigned long long>(look.transfers), look.millis, look.low,
+                        look.high, look.PerSecondMillis(),
+                        static_cast<unsigned long long>(look.floodTransfers), look.floodMillis);
+        }
+    }
+    KeepBetweenCycles(platform, kNativeKeeps);
+    for (const std::string& failure : failures) std::printf("FAILED: %s\n", failure.c_str());
+    std::printf("\n");
+    return failures.empty();
+}
+
 int Run(const BenchOptions& options, const std::string& wineCycle, int others) {
     const int repetitions = options.repetitions;
     const int transfers = options.transfersPerBlock;
-    const std::int32_t largest =
-        *std::max_element(options.sectorCounts.begin(), options.sectorCounts.end());
+    const std::int32_t largest = LevelCapacity(options);
     const TestDisplay display;
     const GameSimProcess sim =
         GameSimProcess::Start(display, {.sectors = std::max<std::int32_t>(100, largest)});
@@ -509,6 +546,7 @@ int Run(const BenchOptions& options, const std::string& wineCycle, int others) {
     windows.clear();
     display.WaitUntilSettled();
     ok = MeasureLevels(options, sim, platform, game) && ok;
+    ok = MeasureGuardLooks(options, sim, platform, game) && ok;
     return ok ? 0 : 1;
 }
 
@@ -525,6 +563,7 @@ int main(int argc, char** argv) {
     quick.operationRepetitions = 1;
     quick.transfersPerBlock = 50;
     quick.sectorCounts = {100};
+    quick.guardSectorCounts = {100};
     const ParsedArguments parsed =
         ParseArguments(std::vector<std::string>(argv + 1, argv + argc), full, quick);
     std::string error = parsed.error;

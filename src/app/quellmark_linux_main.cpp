@@ -11,6 +11,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -25,10 +26,12 @@
 #include "platform/posix/posix_directory_listing.h"
 #include "platform/posix/posix_snapshot_files.h"
 #include "ui/displayed_progress.h"
+#include "ui/fltk/canberra_sounds.h"
 #include "ui/fltk/fltk_operation_progress.h"
 #include "ui/fltk/fltk_renderer.h"
 #include "ui/fltk/fltk_single_instance.h"
 #include "ui/fltk/fltk_x11.h"
+#include "ui/fltk/x_key_grabs.h"
 #include "ui/form_session.h"
 #include "ui/ui_controller.h"
 
@@ -129,6 +132,16 @@ PosixDirectoryListing UsersListing() {
                                  EnvironmentOr("WINEPREFIX", ""));
 }
 
+// The desktop's event sounds; for the tests of the whole program, the names
+// of the sounds written to the file that QUELLMARK_SOUND_LOG names instead.
+// Not for a copy with a file capability, which reads no such setting.
+std::unique_ptr<OutcomeSounds> OutcomeSoundsOfTheDesktop() {
+    if (const char* log = ::secure_getenv("QUELLMARK_SOUND_LOG"); log && *log) {
+        return std::make_unique<LoggedSounds>(log);
+    }
+    return std::make_unique<CanberraSounds>();
+}
+
 }  // namespace
 }  // namespace quellmark
 
@@ -172,8 +185,8 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    // The two connections to the display, the platform's and the toolkit's,
-    // are made here, once for the run.
+    // The three connections to the display, the platform's, the toolkit's
+    // and the in-game keys' grabs, are made here, once for the run.
     quellmark::LinuxPlatform linuxPlatform;
     quellmark::AdvisingPlatform platform(linuxPlatform);
     quellmark::GameAccess game(platform);
@@ -187,7 +200,11 @@ int main(int argc, char** argv) {
             static_cast<quellmark::AdvisingPlatform*>(advising)->TakeEvents();
         },
         &platform);
-    quellmark::FormSession session(renderer, listing, quellmark::CurrentDirectory());
+    quellmark::KeyGrabs grabs;
+    renderer.UseKeyGrabs(grabs);
+    const std::unique_ptr<quellmark::OutcomeSounds> sounds =
+        quellmark::OutcomeSoundsOfTheDesktop();
+    quellmark::FormSession session(renderer, listing, quellmark::CurrentDirectory(), *sounds);
     platform.AdviseThrough(session);
     quellmark::FltkOperationProgress painting(renderer);
     quellmark::DisplayedProgress progress(painting, session);

@@ -4,6 +4,7 @@
 // After windows.h, which it needs.
 #include <commctrl.h>
 
+#include <memory>
 #include <string>
 
 #include "app/quellmark_resources.h"
@@ -17,8 +18,22 @@
 #include "ui/ui_controller.h"
 #include "ui/win32/win32_operation_progress.h"
 #include "ui/win32/win32_renderer.h"
+#include "ui/win32/win32_sounds.h"
+#include "ui/win32/win32_text.h"
 
 namespace {
+
+// The executable's own sounds; for the tests of the whole program, the names
+// of the sounds written to the file that QUELLMARK_SOUND_LOG names instead.
+std::unique_ptr<quellmark::OutcomeSounds> OutcomeSoundsOf(HINSTANCE instance) {
+    wchar_t path[MAX_PATH] = {};
+    const DWORD length = GetEnvironmentVariableW(L"QUELLMARK_SOUND_LOG", path, MAX_PATH);
+    if (length > 0 && length < MAX_PATH) {
+        return std::make_unique<quellmark::LoggedSounds>(quellmark::Narrow(path));
+    }
+    return std::make_unique<quellmark::Win32Sounds>(instance, QUELLMARK_SUCCESS_SOUND,
+                                                    QUELLMARK_ERROR_SOUND);
+}
 
 std::string CurrentDirectory() {
     const DWORD size = GetCurrentDirectoryA(0, nullptr);
@@ -38,7 +53,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
     quellmark::Win32SnapshotFiles files;
     quellmark::Win32DirectoryListing listing;
     quellmark::Win32Renderer renderer(instance, QUELLMARK_ICON);
-    quellmark::FormSession session(renderer, listing, CurrentDirectory());
+    const std::unique_ptr<quellmark::OutcomeSounds> sounds = OutcomeSoundsOf(instance);
+    quellmark::FormSession session(renderer, listing, CurrentDirectory(), *sounds);
     quellmark::Win32OperationProgress painting;
     quellmark::DisplayedProgress progress(painting, session);
     quellmark::Operations operations(game, session, files, progress);

@@ -2,3 +2,6 @@
 #pragma once
 
 #define QUELLMARK_ICON 1
+// The outcome sounds, type WAVE, written by make_sounds.
+#define QUELLMARK_SUCCESS_SOUND 2
+#define QUELLMARK_ERROR_SOUND 3

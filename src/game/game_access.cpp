@@ -49,12 +49,12 @@ void GameAccess::SelectGameVersion(bool jk100Selected, bool jk101Selected) {
 bool GameAccess::MayOpen(WindowId window, std::uint32_t processId) {
     if (openScopes_ == 0) return true;
     if (!held_.taken) {
-        held_ = {true, window, processId, false};
+        held_ = {true, {window, processId}, false};
         return true;
     }
     // Without a process nothing is opened: the game has gone, which the
     // outcome says without this.
-    if (processId == 0 || (window == held_.window && processId == held_.processId)) return true;
+    if (processId == 0 || GameInstance{window, processId} == held_.game) return true;
     held_.lost = true;
     return false;
 }
@@ -158,6 +158,16 @@ std::string GameAccess::ReadGameAnsiText(std::uint32_t address, std::int16_t cou
         text.push_back(static_cast<char>(ReadGameByte(address + static_cast<std::uint32_t>(i))));
     }
     return text;
+}
+
+void GameAccess::ReadGameBlock(std::uint32_t address, std::span<std::uint8_t> bytes) {
+    if (bytes.empty()) return;
+    if (bytes.size() - 1 > std::uint64_t{0xFFFFFFFF} - address) {
+        std::fill(bytes.begin(), bytes.end(), 0);
+        ++counts_.failed;
+        return;
+    }
+    Transfer(Direction::Read, address, bytes.data(), bytes.size());
 }
 
 }  // namespace quellmark

@@ -26,6 +26,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 
 #include "game/game_profile.h"
@@ -69,6 +71,15 @@ struct TransferCounts {
     }
 };
 
+// A window of the game and the process that owns it, as a transfer found
+// them.
+struct GameInstance {
+    WindowId window = 0;
+    std::uint32_t processId = 0;
+
+    bool operator==(const GameInstance&) const = default;
+};
+
 class GameAccess {
 public:
     // Starts with the JK v1.00 profile, as the main window's initial option.
@@ -97,6 +108,13 @@ public:
     // included. A negative count reads nothing past count + 1 <= 0.
     std::string ReadGameAnsiText(std::uint32_t address, std::int16_t count);
 
+    // Reads `bytes.size()` bytes from `address` on in one transfer cycle, for
+    // the guard's look at a whole sector table; all zero when the transfer
+    // fails, as any read. An empty block makes no transfer. A block that would
+    // run past the end of the 32-bit address space is not read and counts as
+    // Failed: the values it names lie at no address of the game.
+    void ReadGameBlock(std::uint32_t address, std::span<std::uint8_t> bytes);
+
     const TransferCounts& Counts() const { return counts_; }
     // Why the process was refused at the latest ProcessNotOpened, in the
     // system's words; empty before any refusal or when the system gave none.
@@ -107,9 +125,8 @@ private:
     enum class Direction { Read, Write };
     // The game that the transfers of an open OneGameScope are held to.
     struct HeldGame {
-        bool taken = false;  // by the scope's first transfer
-        WindowId window = 0;
-        std::uint32_t processId = 0;
+        bool taken = false;  // by the scope's first transfer, or from the start
+        GameInstance game;
         bool lost = false;  // a transfer found another window or process
     };
 
@@ -139,17 +156,31 @@ private:
 //
 // Each operation opens one for all of its transfers; one opened inside
 // another joins it. Nothing is held between two operations, so the next one
-// reaches whatever game runs by then.
+// reaches whatever game runs by then, unless the scope is held from its start
+// to a game that an earlier one found: the guard's looks, one after another,
+// go to the game that the first of them found, never to one that took its
+// place.
 class OneGameScope {
 public:
-    explicit OneGameScope(GameAccess& game) : game_(game) {
-        if (game_.openScopes_++ == 0) game_.held_ = {};
+    explicit OneGameScope(GameAccess& game, std::optional<GameInstance> heldTo = {})
+        : game_(game) {
+        if (game_.openScopes_++ != 0) return;
+        game_.held_ = {};
+        if (heldTo) game_.held_ = {true, *heldTo, false};
     }
     ~OneGameScope() {
         if (--game_.openScopes_ == 0) game_.held_ = {};
     }
     OneGameScope(const OneGameScope&) = delete;
     OneGameScope& operator=(const OneGameScope&) = delete;
+
+    // The game the transfers are held to: none before the first transfer,
+    // when it found no window with a process, or once one found another.
+    std::optional<GameInstance> Game() const {
+        const GameAccess::HeldGame& held = game_.held_;
+        if (!held.taken || held.lost || held.game.processId == 0) return std::nullopt;
+        return held.game;
+    }
 
 private:
     GameAccess& game_;

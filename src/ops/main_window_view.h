@@ -1,6 +1,7 @@
 // The narrow view of the main window through which the operations show their
-// results: the eight name boxes, the two status labels, the message box, and
-// closing the snapshot dialog that called a file operation.
+// results: the eight name boxes, the two status labels, the message box,
+// closing the snapshot dialog that called a file operation, and the guard's
+// news.
 #pragma once
 
 #include <string>
@@ -11,6 +12,12 @@ namespace quellmark {
 // Label14 shows the level name stored in the snapshot, Label15 the level
 // running in the game.
 enum class StatusLabel { Label14, Label15 };
+
+// What the guard of the level says (level_guard.h): turned on or off, values
+// put back, or stopped by itself. Its looks go on while the player is in the
+// game, so its news is heard and written as a line, never shown in a box.
+enum class GuardNews { On, Off, PutBack, Stopped };
+inline constexpr std::string_view kGuardTitle = "Guard";
 
 class MainWindowView {
 public:
@@ -27,6 +34,13 @@ public:
 
     // Closes the snapshot dialog that called the running file operation.
     virtual void CloseDialog() = 0;
+
+    // `text` follows kGuardTitle in the line that records it.
+    virtual void ShowGuardNews(GuardNews news, std::string_view text) = 0;
+
+    // A level name read from the game as a message shows it: the game's
+    // 8-bit text in the code page of the messages.
+    virtual std::string MessageText(std::string_view gameText) const = 0;
 };
 
 // What a caption holds when given `text`: everything before the first NUL.

@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "game/game_access.h"
+#include "ops/clock.h"
+#include "ops/level_guard.h"
 #include "ops/level_snapshot.h"
 #include "ops/main_window_view.h"
 #include "ops/operation_progress.h"
@@ -21,6 +23,9 @@ public:
     // `progress`, which keeps the windows alive during a long level.
     Operations(GameAccess& game, MainWindowView& view, SnapshotFiles& files,
                OperationProgress& progress);
+    // The guard keeps its reports apart by `clock`.
+    Operations(GameAccess& game, MainWindowView& view, SnapshotFiles& files,
+               OperationProgress& progress, const Clock& clock);
 
     Operations(const Operations&) = delete;
     Operations& operator=(const Operations&) = delete;
@@ -44,6 +49,20 @@ public:
     void RestorePlayer();
     void ApplyNoFadePatch();
 
+    // From inside the game no message box may open, and every outcome must
+    // be heard: these say through the view how the operations went that
+    // show no message when they succeed. A take that worked shows "Snapshot
+    // Taken of NAME!"; a player restore shows "Player Has Been Restored!"
+    // when every value reached the game, and why not otherwise.
+    void TakeSnapshotAndSay();
+    void RestorePlayerAndSay();
+
+    // The guard of the level (level_guard.h), over the held snapshot.
+    void TurnGuardOn();
+    void TurnGuardOff();
+    bool GuardOn() const;
+    void GuardLook();
+
     bool snapshotPresent() const;
     const LevelSnapshot& Snapshot() const;
 
@@ -53,7 +72,9 @@ private:
     SnapshotFiles& files_;
     NoProgress noProgress_;
     OperationProgress& progress_;
+    SteadyClock steadyClock_;
     HeldSnapshot held_;
+    LevelGuard guard_;
 };
 
 }  // namespace quellmark

@@ -8,10 +8,13 @@
 // names in the status labels.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/file_lists.h"
 #include "ui/form_table.h"
@@ -39,6 +42,10 @@ public:
     virtual bool KeyPressed(FormId form, std::string_view focused, FormKey key) = 0;
     // The window's close box, its system menu or Alt+F4.
     virtual void CloseBoxPressed(FormId form) = 0;
+    // One of the keys taken with FormRenderer::TakeInGameKeys, pressed in
+    // whatever program has the focus; once per press, however long it is
+    // held.
+    virtual void InGameKeyPressed(InGameKey key) = 0;
     // Between two events: no code of the renderer's for any window runs, so
     // windows closed meanwhile may go.
     virtual void Settled() = 0;
@@ -85,6 +92,18 @@ public:
     // -1 for none. Selecting from here is not reported as SelectionChanged.
     virtual int SelectedItem(std::string_view list) const = 0;
     virtual void SelectItem(std::string_view list, int index) = 0;
+
+    // The check mark of a checkable menu entry.
+    virtual void SetMenuChecked(std::string_view entry, bool checked) = 0;
+    // What the control shows while the pointer rests on it; "" for nothing.
+    virtual void SetToolTip(std::string_view control, std::string_view text) = 0;
+};
+
+// Calls its tick from the event loop at its interval until it is destroyed,
+// which its own tick may do. A tick that is late is not made up for.
+class RepeatingTimer {
+public:
+    virtual ~RepeatingTimer() = default;
 };
 
 class FormRenderer {
@@ -102,8 +121,26 @@ public:
     // Ends the event loop once the event being handled returns.
     virtual void Quit() = 0;
     // Every click, key and close box that has reached the windows and is not
-    // reported yet goes unreported; nothing is drawn meanwhile.
+    // reported yet goes unreported, and so does every in-game key pressed
+    // and not reported yet; nothing is drawn meanwhile.
     virtual void DropQueuedInput() = 0;
+
+    virtual std::unique_ptr<RepeatingTimer> StartTimer(std::chrono::milliseconds interval,
+                                                       std::function<void()> tick) = 0;
+
+    // Takes `keys` for the whole desktop, so that they reach Quellmark while
+    // another program has the focus, and reports their presses to the
+    // events of the latest form created; returns those that another program
+    // holds already, which stay its own.
+    virtual std::vector<InGameKey> TakeInGameKeys(std::span<const InGameKey> keys) = 0;
+    // Leaves every key taken to the program that has the focus again.
+    virtual void ReleaseInGameKeys() = 0;
+
+    // Records what happened while the player was in the game as one line,
+    // `TITLE: text`, where the program keeps such lines.
+    virtual void WriteLine(std::string_view title, std::string_view text) = 0;
+    // A level name from the game in the code page of the windows' text.
+    virtual std::string FromGameText(std::string_view gameText) const = 0;
 };
 
 }  // namespace quellmark

@@ -2,8 +2,10 @@
 
 #include <utility>
 
+#include "ops/level_guard.h"
 #include "ops/messages.h"
 #include "ui/forms.h"
+#include "ui/text_codec.h"
 
 namespace quellmark {
 namespace {
@@ -15,7 +17,73 @@ std::string_view StatusLabelName(StatusLabel label) {
     return label == StatusLabel::Label14 ? "Label14" : "Label15";
 }
 
+// The status line, whose tool tip shows the latest outcome heard.
+constexpr std::string_view kStatusLine[] = {"Label12", "Label14", "Label13", "Label15"};
+
+// A menu entry's caption as a sentence names it: without its access key.
+std::string PlainCaption(std::string_view caption) {
+    std::string plain;
+    for (std::size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&' && i + 1 < caption.size()) ++i;
+        plain.push_back(caption[i]);
+    }
+    return plain;
+}
+
+// "A", "A and B", "A, B and C".
+std::string Enumeration(const std::vector<std::string>& items) {
+    std::string text;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) text += i + 1 == items.size() ? " and " : ", ";
+        text += items[i];
+    }
+    return text;
+}
+
+// Which keys another program holds, and that their menu entries still work.
+std::string HeldKeysMessage(const FormTable& main, std::span<const InGameKey> held) {
+    std::vector<std::string> keys;
+    std::vector<std::string> entries;
+    for (const InGameKey key : held) {
+        keys.push_back(KeyText(key));
+        if (const MenuRow* entry = main.MenuEntry(key)) {
+            entries.push_back("\"" + PlainCaption(entry->caption) + "\"");
+        }
+    }
+    const MenuRow* first = main.MenuEntry(held.front());
+    const MenuRow* menu = first ? main.MenuEntry(first->menu) : nullptr;
+    const std::string where = menu ? "the " + PlainCaption(menu->caption) + " menu" : "the menu";
+    const bool one = held.size() == 1;
+    return Enumeration(keys) + (one ? " is" : " are") + " taken by another program, so " +
+           (one ? "it does" : "they do") + " not work in the game; " + Enumeration(entries) +
+           " in " + where + " still " + (one ? "works." : "work.");
+}
+
 }  // namespace
+
+// A message box open: a key pressed meanwhile is heard to be refused.
+class FormSession::MessageOpen {
+public:
+    explicit MessageOpen(FormSession& session) : session_(session) { ++session_.messagesOpen_; }
+    ~MessageOpen() { --session_.messagesOpen_; }
+    MessageOpen(const MessageOpen&) = delete;
+    MessageOpen& operator=(const MessageOpen&) = delete;
+
+private:
+    FormSession& session_;
+};
+
+// An operation started from inside the game: its messages are heard.
+class FormSession::Hearing {
+public:
+    explicit Hearing(FormSession& session) : session_(session) { ++session_.hearing_; }
+    ~Hearing() { --session_.hearing_; }
+    Hearing(const Hearing&) = delete;
+    Hearing& operator=(const Hearing&) = delete;
+
+private:
+    FormSession& session_;
+};
 
 // One event being handled.
 class FormSession::Handling {
@@ -46,9 +114,18 @@ private:
 
 FormSession::FormSession(FormRenderer& renderer, DirectoryListing& listing,
                          std::string startDirectory)
-    : renderer_(renderer), listing_(listing), startDirectory_(std::move(startDirectory)) {}
+    : FormSession(renderer, listing, std::move(startDirectory), noSounds_) {}
+
+FormSession::FormSession(FormRenderer& renderer, DirectoryListing& listing,
+                         std::string startDirectory, OutcomeSounds& sounds)
+    : renderer_(renderer),
+      listing_(listing),
+      startDirectory_(std::move(startDirectory)),
+      sounds_(sounds) {}
 
 FormSession::~FormSession() {
+    guardTimer_.reset();
+    if (keysOn_) renderer_.ReleaseInGameKeys();
     // Owned windows go before the main window, which owns them.
     closed_.clear();
     for (FormId form : {FormId::Form4, FormId::Form5, FormId::Form2, FormId::Form3}) {
@@ -63,10 +140,59 @@ bool FormSession::Start(UiController& controller) {
     if (!Create(FormId::Form1)) return false;
     controller.MainWindowCreated();
     Open& main = Slot(FormId::Form1);
+    // Taken before the window shows, so that they work once it is there;
+    // said after, so that the box has the window to stand over.
+    std::vector<InGameKey> held;
+    for (const MenuRow& entry : main.table->menu) {
+        if (entry.action == ClickAction::ToggleInGameKeys && entry.checkedAtStart) {
+            held = TakeInGameKeys();
+        }
+    }
+    ShowMenuChecks();
     main.window->Show();
     main.shown = true;
     main.window->Focus(main.table->initialFocus);
+    if (!held.empty()) ShowMessage(HeldKeysMessage(*main.table, held), kErrorTitle);
     return true;
+}
+
+// Each time they are taken, the player hears which ones another program
+// holds: at start, that is, and when the player turns them on again.
+void FormSession::SetInGameKeys(bool on) {
+    Open* main = OpenSlot(FormId::Form1);
+    if (!main) return;
+    if (!on) {
+        if (keysOn_) renderer_.ReleaseInGameKeys();
+        keysOn_ = false;
+        ShowMenuChecks();
+        return;
+    }
+    const std::vector<InGameKey> held = TakeInGameKeys();
+    ShowMenuChecks();
+    if (!held.empty()) ShowMessage(HeldKeysMessage(*main->table, held), kErrorTitle);
+}
+
+std::vector<InGameKey> FormSession::TakeInGameKeys() {
+    std::vector<InGameKey> keys;
+    for (const MenuRow& entry : Slot(FormId::Form1).table->menu) {
+        if (entry.key) keys.push_back(entry.key);
+    }
+    if (keysOn_) renderer_.ReleaseInGameKeys();
+    keysOn_ = true;
+    return renderer_.TakeInGameKeys(keys);
+}
+
+void FormSession::ShowMenuChecks() {
+    Open* main = OpenSlot(FormId::Form1);
+    if (!main || !controller_) return;
+    for (const MenuRow& entry : main->table->menu) {
+        if (!entry.checkable) continue;
+        if (entry.action == ClickAction::ToggleGuard) {
+            main->window->SetMenuChecked(entry.name, controller_->GuardOn());
+        } else if (entry.action == ClickAction::ToggleInGameKeys) {
+            main->window->SetMenuChecked(entry.name, keysOn_);
+        }
+    }
 }
 
 FormSession::Open* FormSession::OpenSlot(FormId form) {
@@ -277,7 +403,12 @@ void FormSession::ShowStatusLabel(StatusLabel label, std::string_view ansiText) 
 
 void FormSession::ShowMessage(std::string_view prompt, std::string_view title) {
     ShowOutcome();
+    if (hearing_ > 0) {
+        Hear(title == kErrorTitle ? OutcomeSound::Error : OutcomeSound::Success, title, prompt);
+        return;
+    }
     Holding holding(*this);
+    const MessageOpen open(*this);
     RenderedForm* owner = nullptr;
     for (FormId form : kAllForms) {
         const Open* open = OpenSlot(form);
@@ -301,6 +432,53 @@ void FormSession::CloseDialog() {
     CloseForm(FormId::Form5);
 }
 
+// The guard's timer runs while it is on. Turned on or off from inside the
+// game, it is heard, as any outcome there; what it does by itself is heard
+// wherever the player is.
+void FormSession::ShowGuardNews(GuardNews news, std::string_view text) {
+    switch (news) {
+        case GuardNews::On:
+            guardTimer_ = renderer_.StartTimer(LevelGuard::kLookInterval, [this] { GuardTick(); });
+            if (hearing_ > 0) Hear(OutcomeSound::Success, kGuardTitle, text);
+            break;
+        case GuardNews::Off:
+            guardTimer_.reset();
+            if (hearing_ > 0) Hear(OutcomeSound::Success, kGuardTitle, text);
+            break;
+        case GuardNews::PutBack: Hear(OutcomeSound::Success, kGuardTitle, text); break;
+        case GuardNews::Stopped:
+            guardTimer_.reset();
+            Hear(OutcomeSound::Error, kGuardTitle, text);
+            break;
+    }
+    ShowMenuChecks();
+}
+
+std::string FormSession::MessageText(std::string_view gameText) const {
+    return renderer_.FromGameText(gameText);
+}
+
+// What an operation started by a key would show in a box: heard, once the
+// input that came meanwhile has gone, as before a box.
+void FormSession::Hear(OutcomeSound sound, std::string_view title, std::string_view text) {
+    ShowOutcome();
+    lastHeard_ = MessageLine(title, text);
+    if (Open* main = OpenSlot(FormId::Form1)) {
+        for (std::string_view label : kStatusLine) main->window->SetToolTip(label, lastHeard_);
+    }
+    sounds_.Play(sound);
+    renderer_.WriteLine(title, text);
+}
+
+// A look holds the windows while it runs, so that the user's input waits
+// for it, and waits itself while an operation or a message box holds them.
+void FormSession::GuardTick() {
+    Handling handling(*this);
+    if (!controller_ || ending_ || holding_) return;
+    Holding holding(*this);
+    controller_->GuardLook();
+}
+
 void FormSession::ReportListProblem(const std::string& problem) {
     ShowMessage(problem, kErrorTitle);
 }
@@ -314,9 +492,51 @@ void FormSession::Clicked(FormId form, std::string_view control) {
         if (row->kind == ControlKind::Button) clicked_ = Pressed{form, std::string(control)};
         controller_->Click(form, control);
         clicked_.reset();
-    } else if (table.MenuEntry(control)) {
+    } else if (const MenuRow* entry = table.MenuEntry(control)) {
+        clicked_ = ButtonDoing(entry->action);
         controller_->ChooseMenu(control);
+        clicked_.reset();
+        // A toolkit may have toggled the check mark itself.
+        ShowMenuChecks();
     }
+}
+
+// A menu entry or in-game key that does what a button of the main window
+// does shows the progress of its operation where the button's would show:
+// the player who comes back to the window finds it there.
+std::optional<FormSession::Pressed> FormSession::ButtonDoing(ClickAction action) const {
+    const FormTable& main = *forms_[static_cast<std::size_t>(FormId::Form1)].table;
+    for (const ControlRow& row : main.controls) {
+        if (row.kind == ControlKind::Button && row.action == action) {
+            return Pressed{FormId::Form1, std::string(row.name)};
+        }
+    }
+    return std::nullopt;
+}
+
+// As its menu entry chosen, but heard: no message box may open behind the
+// game. While an operation or a message box holds the windows the key is
+// dropped like any input; a box that waits is heard of, since it holds
+// every later key until the player comes back to close it.
+void FormSession::InGameKeyPressed(InGameKey key) {
+    Handling handling(*this);
+    Open* main = OpenSlot(FormId::Form1);
+    const MenuRow* entry = main ? main->table->MenuEntry(key) : nullptr;
+    if (!controller_ || ending_ || !keysOn_ || !entry) return;
+    if (holding_) {
+        if (messagesOpen_ > 0) {
+            Hear(OutcomeSound::Error, kErrorTitle,
+                 "\"" + PlainCaption(entry->caption) + "\" was not started: a message box of "
+                 "Quellmark's waits to be closed.");
+        }
+        return;
+    }
+    Holding holding(*this);
+    const Hearing hearing(*this);
+    clicked_ = ButtonDoing(entry->action);
+    controller_->PressInGameKey(entry->name);
+    clicked_.reset();
+    ShowMenuChecks();
 }
 
 void FormSession::DoubleClicked(FormId form, std::string_view control) {

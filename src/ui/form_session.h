@@ -4,6 +4,14 @@
 // while an operation or a message box holds them. It is the main window's
 // view for the operations and the host of the controller's forms; a
 // renderer only draws and reports (form_renderer.h).
+//
+// From inside the game: the in-game keys of the main window's menu reach the
+// controller as its entries do, one input at a time like any other; what an
+// operation started by one of them would show in a message box is heard
+// instead (OutcomeSounds), written as a line and shown as the status line's
+// tool tip, since a box would open behind the game and hold every later
+// input. The guard of the level looks from the renderer's timer, and waits
+// while an operation or a message box holds the windows.
 #pragma once
 
 #include <array>
@@ -18,6 +26,7 @@
 #include "ui/displayed_progress.h"
 #include "ui/file_lists.h"
 #include "ui/form_renderer.h"
+#include "ui/outcome_sounds.h"
 #include "ui/ui_controller.h"
 
 namespace quellmark {
@@ -30,14 +39,23 @@ public:
     // The snapshot dialogs list `listing` and start at `startDirectory`,
     // whatever the process's current directory is later.
     FormSession(FormRenderer& renderer, DirectoryListing& listing, std::string startDirectory);
+    // The outcomes of what the player does from inside the game are heard
+    // through `sounds`.
+    FormSession(FormRenderer& renderer, DirectoryListing& listing, std::string startDirectory,
+                OutcomeSounds& sounds);
     ~FormSession() override;
 
     FormSession(const FormSession&) = delete;
     FormSession& operator=(const FormSession&) = delete;
 
     // Creates the main window, lets `controller` choose the version before
-    // the window is first shown, and shows it; false when it cannot be made.
+    // the window is first shown, shows it and takes the in-game keys; false
+    // when it cannot be made.
     bool Start(UiController& controller);
+
+    // The latest outcome heard from inside the game as its line, `TITLE:
+    // text`; empty before the first.
+    const std::string& LastHeard() const { return lastHeard_; }
 
     // MainWindowView
     void SetNameBox(int slot, std::u16string_view text) override;
@@ -47,6 +65,8 @@ public:
     // window disabled, or the main window.
     void ShowMessage(std::string_view prompt, std::string_view title) override;
     void CloseDialog() override;
+    void ShowGuardNews(GuardNews news, std::string_view text) override;
+    std::string MessageText(std::string_view gameText) const override;
 
     // FormHost
     void OpenForm(FormId form) override;
@@ -63,6 +83,8 @@ public:
     std::string SelectedFileName(FormId form) const override;
     std::string ControlText(FormId form, std::string_view controlName) const override;
     void SetControlText(FormId form, std::string_view controlName, std::string_view text) override;
+    bool InGameKeysOn() const override { return keysOn_; }
+    void SetInGameKeys(bool on) override;
     // What an operation sets in the name boxes and status labels waits, with
     // the input that came meanwhile, until anything of it shows: its first
     // message box, the dialog it closes, or its end. Then that input goes and
@@ -72,8 +94,10 @@ public:
     void EndOperation() override;
 
     // ProgressDisplay: the caption of the button whose click or Enter started
-    // the running operation reads the percentage ("42%"), in the button's
-    // own place and size, and its own caption again at the end.
+    // the running operation (or of the main window's button that does what
+    // the menu entry or in-game key that started it does) reads the
+    // percentage ("42%"), in the button's own place and size, and its own
+    // caption again at the end.
     void ShowProgress(int percent) override;
     void HideProgress() override;
 
@@ -88,6 +112,8 @@ private:
     };
     class Handling;
     class Holding;
+    class Hearing;
+    class MessageOpen;
 
     // FormEvents
     void Clicked(FormId form, std::string_view control) override;
@@ -96,6 +122,7 @@ private:
     void TextChanged(FormId form, std::string_view control, std::string_view text) override;
     bool KeyPressed(FormId form, std::string_view focused, FormKey key) override;
     void CloseBoxPressed(FormId form) override;
+    void InGameKeyPressed(InGameKey key) override;
     void Settled() override;
 
     Open& Slot(FormId form) { return forms_[static_cast<std::size_t>(form)]; }
@@ -110,6 +137,21 @@ private:
     Open* Create(FormId form);
     void MoveInOptionGroup(FormId form, std::string_view focused, bool forward);
     void ReportListProblem(const std::string& problem);
+    // Plays the sound, writes the line and shows it as the status line's
+    // tool tip.
+    void Hear(OutcomeSound sound, std::string_view title, std::string_view text);
+    // The check marks of the main window's menu as the switches stand.
+    void ShowMenuChecks();
+    // Takes the main window's keys, whatever was taken before; the keys
+    // that another program holds.
+    std::vector<InGameKey> TakeInGameKeys();
+    void GuardTick();
+    struct Pressed {
+        FormId form;
+        std::string button;
+    };
+    // The main window's button whose action is `action`, if one is.
+    std::optional<Pressed> ButtonDoing(ClickAction action) const;
     // Where a running operation first shows anything.
     void ShowOutcome();
     void ShowNameBox(int slot, std::u16string_view text);
@@ -118,6 +160,8 @@ private:
     FormRenderer& renderer_;
     DirectoryListing& listing_;
     std::string startDirectory_;
+    NoSounds noSounds_;
+    OutcomeSounds& sounds_;
     UiController* controller_ = nullptr;
     std::array<Open, 5> forms_;
     // Windows closed while events were being handled; they go once the
@@ -126,17 +170,21 @@ private:
     int handling_ = 0;    // events being handled, nested
     bool holding_ = false;  // an operation or a message box holds the windows
     bool ending_ = false;
+    int messagesOpen_ = 0;
+    int hearing_ = 0;  // an operation started from inside the game runs
+    bool keysOn_ = false;
+    std::string lastHeard_;
+    std::unique_ptr<RepeatingTimer> guardTimer_;  // while the guard is on
     int operations_ = 0;  // running, nested
     // Until the running operation's outcome shows: what it has set so far.
     bool outcomeHeld_ = false;
     std::array<std::optional<std::u16string>, 8> heldNames_;  // by slot - 1
     std::array<std::optional<std::string>, 2> heldLabels_;    // Label14, Label15
-    struct Pressed {
-        FormId form;
-        std::string button;
-    };
-    // The button whose click is being handled, and the one that started the
-    // running operation, with its caption while the progress shows on it.
+    // The button whose click is being handled (or that does what the menu
+    // entry or in-game key being handled does), and the one that started the
+    // running operation, with its caption while the progress shows on it. A
+    // look of the guard starts no operation of the session's: its progress,
+    // when it puts back many values, shows on no button.
     std::optional<Pressed> clicked_;
     std::optional<Pressed> operationButton_;
     std::optional<std::string> buttonCaption_;

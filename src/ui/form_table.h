@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "game/game_profile.h"
@@ -102,6 +103,8 @@ enum class ClickAction : std::uint8_t {
     SaveEnteredFile,  // the name box's name, once it holds one
     CloseWindow,      // the window that holds the control
     EndProgram,
+    ToggleGuard,      // the guard of the level, on or off
+    ToggleInGameKeys, // the in-game keys taken system-wide, or left to others
 };
 
 // The items of a list box that are filled in at its window's creation.
@@ -125,11 +128,29 @@ struct ControlRow {
     std::string_view pattern{};  // a file list's, as MatchesPattern takes it
 };
 
+// A key that works while another program, the game, has the focus: Ctrl+Shift
+// and a function key, the same in both builds. F12 is never one: Windows
+// keeps it for its debugger.
+struct InGameKey {
+    int functionKey = 0;  // 1 to 24 for F1 to F24; 0 for none
+
+    constexpr bool operator==(const InGameKey&) const = default;
+    constexpr explicit operator bool() const { return functionKey != 0; }
+};
+
+// The key as a menu shows it beside its entry, "Ctrl+Shift+F9".
+inline std::string KeyText(InGameKey key) {
+    return "Ctrl+Shift+F" + std::to_string(key.functionKey);
+}
+
 struct MenuRow {
     std::string_view name{};
     std::string_view caption{};  // "&" marks the access key
     std::string_view menu{};     // the menu an entry belongs to; empty for a menu
     ClickAction action = ClickAction::None;
+    InGameKey key{};             // shown right-aligned beside the entry
+    bool checkable = false;      // shows a check mark while its switch is on
+    bool checkedAtStart = false;
 };
 
 enum class BorderStyle : std::uint8_t { FixedSingle, FixedDialog, Sizable };
@@ -172,6 +193,12 @@ struct FormTable {
     const MenuRow* MenuEntry(std::string_view entryName) const {
         for (const MenuRow& row : menu) {
             if (row.name == entryName) return &row;
+        }
+        return nullptr;
+    }
+    const MenuRow* MenuEntry(InGameKey key) const {
+        for (const MenuRow& row : menu) {
+            if (key && row.key == key) return &row;
         }
         return nullptr;
     }

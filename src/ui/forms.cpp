@@ -152,6 +152,15 @@ constexpr MenuRow kMainMenu[] = {
     {"mnuAbout1", "&About", {}, ClickAction::None},
     {"mnuHelp", "H&elp", "mnuAbout1", ClickAction::OpenHelp},
     {"mnuAbout2", "A&bout", "mnuAbout1", ClickAction::OpenAbout},
+    // What a player may do from inside the game, with the keys that do it
+    // there: F8 to F11, in the menu's order.
+    {"mnuInGame", "&In Game", {}, ClickAction::None},
+    {"mnuTakeSnapshot", "&Take a Snapshot", "mnuInGame", ClickAction::TakeSnapshot, {8}},
+    {"mnuRestoreLevel", "&Restore Level", "mnuInGame", ClickAction::RestoreLevel, {9}},
+    {"mnuRestorePlayer", "Restore &Player", "mnuInGame", ClickAction::RestorePlayer, {10}},
+    {"mnuGuard", "&Guard the Level", "mnuInGame", ClickAction::ToggleGuard, {11}, true},
+    {"mnuInGameKeys", "&Keys Work in Game", "mnuInGame", ClickAction::ToggleInGameKeys, {}, true,
+     true},
 };
 
 constexpr std::string_view kMainTabOrder[] = {

@@ -32,7 +32,11 @@ bool StartsOperation(ClickAction action) {
         case ClickAction::OpenSaveSnapshot:
         case ClickAction::ShowSelectedFile:
         case ClickAction::CloseWindow:
-        case ClickAction::EndProgram: break;
+        case ClickAction::EndProgram:
+        // The guard is turned on or off without a transfer; its looks are
+        // no input of the user's.
+        case ClickAction::ToggleGuard:
+        case ClickAction::ToggleInGameKeys: break;
     }
     return false;
 }
@@ -79,6 +83,24 @@ void UiController::ChooseMenu(std::string_view entryName) {
     }
 }
 
+void UiController::PressInGameKey(std::string_view entryName) {
+    const MenuRow* entry = MainForm().MenuEntry(entryName);
+    if (!entry) return;
+    switch (entry->action) {
+        case ClickAction::TakeSnapshot: {
+            const OperationSpan operation(host_);
+            operations_.TakeSnapshotAndSay();
+            break;
+        }
+        case ClickAction::RestorePlayer: {
+            const OperationSpan operation(host_);
+            operations_.RestorePlayerAndSay();
+            break;
+        }
+        default: Start(FormId::Form1, nullptr, entry->action); break;
+    }
+}
+
 void UiController::Start(FormId form, const ControlRow* control, ClickAction action) {
     std::optional<OperationSpan> operation;
     if (StartsOperation(action)) operation.emplace(host_);
@@ -113,6 +135,14 @@ void UiController::Start(FormId form, const ControlRow* control, ClickAction act
         case ClickAction::SaveEnteredFile: SaveEnteredFile(form); break;
         case ClickAction::CloseWindow: host_.CloseForm(form); break;
         case ClickAction::EndProgram: host_.EndProgram(); break;
+        case ClickAction::ToggleGuard:
+            if (operations_.GuardOn()) {
+                operations_.TurnGuardOff();
+            } else {
+                operations_.TurnGuardOn();
+            }
+            break;
+        case ClickAction::ToggleInGameKeys: host_.SetInGameKeys(!host_.InGameKeysOn()); break;
     }
 }
 

@@ -43,6 +43,11 @@ public:
     // Modal, OK button only, over the active window of the program.
     virtual void ShowMessage(std::string_view prompt, std::string_view title) = 0;
 
+    // Whether the in-game keys are taken for the whole desktop. Taking them
+    // says which of them another program holds.
+    virtual bool InGameKeysOn() const = 0;
+    virtual void SetInGameKeys(bool on) = 0;
+
     // An operation of the game or the snapshot files runs from Begin to End.
     // The input that reaches the windows meanwhile is dropped before anything
     // the operation changes shows, and none that comes later is.
@@ -81,6 +86,14 @@ public:
     void TextChanged(FormId form, std::string_view controlName, std::string_view text);
     // A main-window menu entry, by its name.
     void ChooseMenu(std::string_view entryName);
+    // The in-game key of a menu entry, pressed in whatever program has the
+    // focus: what the entry does, and for the operations that show no
+    // message when they succeed, a message that says how they went, since
+    // the player cannot see the window.
+    void PressInGameKey(std::string_view entryName);
+    // One look of the guard of the level, from the windows' timer.
+    void GuardLook() { operations_.GuardLook(); }
+    bool GuardOn() const { return operations_.GuardOn(); }
 
     std::string_view SelectedOption() const { return selectedOption_; }
     // The Save dialog's name box as last changed during this opening.

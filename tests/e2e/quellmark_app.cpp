@@ -37,9 +37,10 @@ void PressKeyHolding(WORD key, WORD modifier) {
 
 }  // namespace
 
-QuellmarkApp QuellmarkApp::Start(const std::string& workingDirectory) {
+QuellmarkApp QuellmarkApp::Start(const std::string& workingDirectory,
+                                 const driver::StartOptions& options) {
     driver::Program program =
-        driver::Program::Start(driver::ProgramPath("quellmark"), {}, workingDirectory);
+        driver::Program::Start(driver::ProgramPath("quellmark"), {}, workingDirectory, options);
     // Its controls are made before it is first shown.
     const driver::Window main =
         driver::WaitForWindow(program.Id(), kFormClass, std::string(kProgramTitle));

@@ -24,7 +24,8 @@ class QuellmarkApp {
 public:
     // Starts Quellmark in `workingDirectory` (empty: the test's) and waits
     // until its main window shows its controls.
-    static QuellmarkApp Start(const std::string& workingDirectory = {});
+    static QuellmarkApp Start(const std::string& workingDirectory = {},
+                              const driver::StartOptions& options = {});
 
     const driver::Program& Process() const { return program_; }
     driver::Program& Process() { return program_; }

@@ -523,6 +523,15 @@ TEST_F(SnapshotDialogs, ADriveOrDirectoryThatCannotBeReadLeavesTheListsOnTheLast
     // the nearest directory still there, and says so.
     scratch.AddDirectory("a/b");
     const QuellmarkApp moved = QuellmarkApp::Start((scratch.Path() / "a" / "b").string());
+    // This second Quellmark finds the in-game keys taken by the first one,
+    // and says so once, at start.
+    const driver::MessageBoxWindow held = driver::WaitForMessageBox(moved.Process().Id());
+    EXPECT_EQ(held.Text(),
+              "Ctrl+Shift+F8, Ctrl+Shift+F9, Ctrl+Shift+F10 and Ctrl+Shift+F11 are taken by "
+              "another program, so they do not work in the game; \"Take a Snapshot\", \"Restore "
+              "Level\", \"Restore Player\" and \"Guard the Level\" in the In Game menu still "
+              "work.");
+    held.PressOk();
     fs::rename(scratch.Path() / "a", scratch.Path() / "renamed");
     moved.Control("Command12").Click();
     const Dialog save(moved, kSaveDialog);

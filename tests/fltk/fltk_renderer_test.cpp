@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "ui/ui_controller.h"
 // X's own headers last: their macros (None, Status) clash with GoogleTest's names.
 #include <FL/Fl.H>
+#include <FL/Fl_Tooltip.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 #include <X11/Xutil.h>
@@ -88,6 +90,20 @@ public:
     }
     void Quit() override { renderer_.Quit(); }
     void DropQueuedInput() override { renderer_.DropQueuedInput(); }
+    std::unique_ptr<RepeatingTimer> StartTimer(std::chrono::milliseconds interval,
+                                               std::function<void()> tick) override {
+        return renderer_.StartTimer(interval, std::move(tick));
+    }
+    std::vector<InGameKey> TakeInGameKeys(std::span<const InGameKey> keys) override {
+        return renderer_.TakeInGameKeys(keys);
+    }
+    void ReleaseInGameKeys() override { renderer_.ReleaseInGameKeys(); }
+    void WriteLine(std::string_view title, std::string_view text) override {
+        renderer_.WriteLine(title, text);
+    }
+    std::string FromGameText(std::string_view gameText) const override {
+        return renderer_.FromGameText(gameText);
+    }
 
     RenderedForm* forms[5] = {};
 
@@ -344,6 +360,92 @@ TEST_F(FltkWindowsTest, ADialogHoldsTheMainWindowAndAMessageIsAlsoALineOnStandar
     ASSERT_TRUE(WaitFor([&] { return !session.IsFormOpen(FormId::Form4); }));
     Click("Quellmark V1.03b", Centre(240, 3720, 1695, 375), true);
     EXPECT_TRUE(WaitFor([&] { return session.IsFormOpen(FormId::Form3); }));
+}
+
+// The widgets of a window and of the groups in it that show `tip` as their
+// tool tip.
+int WidgetsWithTip(const Fl_Group& group, const std::string& tip) {
+    int count = 0;
+    for (int i = 0; i < group.children(); ++i) {
+        Fl_Widget* child = group.child(i);
+        if (child->tooltip() && tip == child->tooltip()) ++count;
+        if (const Fl_Group* inner = child->as_group()) count += WidgetsWithTip(*inner, tip);
+    }
+    return count;
+}
+
+// The in-game keys act only through the grabs of the whole display (which
+// this test does not take): pressed in Quellmark's own window they are no
+// shortcuts of the menu that shows them, whose entry still works. The line
+// of an outcome heard from inside the game is the status line's tool tip,
+// and the guard's timer ticks from the loop until it is gone.
+TEST_F(FltkWindowsTest, InGameKeysAreNoShortcutsInTheWindowAndAHeardLineIsTheStatusLinesTip) {
+    Click("Quellmark V1.03b", {4, 4}, true);
+    // Were the key "Restore Level"'s shortcut, its box would show; closed
+    // at once, so that the test goes on to say so.
+    bool boxShown = false;
+    OnceShown("ERROR", [&] {
+        boxShown = FindByCaption("ERROR") != 0;
+        if (boxShown) Key(XK_Return);
+    });
+    const KeyCode control = XKeysymToKeycode(fl_display, XK_Control_L);
+    const KeyCode shift = XKeysymToKeycode(fl_display, XK_Shift_L);
+    const KeyCode f9 = XKeysymToKeycode(fl_display, XK_F9);
+    for (const KeyCode code : {control, shift, f9}) XTestFakeKeyEvent(fl_display, code, True, 0);
+    for (const KeyCode code : {f9, shift, control}) XTestFakeKeyEvent(fl_display, code, False, 0);
+    XFlush(fl_display);
+    Pump(std::chrono::milliseconds(300));
+    Fl::remove_timeout(Poll, this);
+    EXPECT_FALSE(boxShown);
+    EXPECT_EQ(MessagesLogged(), "");
+
+    // "&In Game", then "&Restore Level": no snapshot yet, and its box. The
+    // open menu holds the loop until an entry is picked, so its key comes
+    // from a timer that the menu's loop runs.
+    bool shown = false;
+    OnceShown("ERROR", [&] {
+        shown = true;
+        Key(XK_Return);
+    });
+    Fl::add_timeout(
+        0.3,
+        [](void*) {
+            const KeyCode r = XKeysymToKeycode(fl_display, XK_r);
+            XTestFakeKeyEvent(fl_display, r, True, 0);
+            XTestFakeKeyEvent(fl_display, r, False, 0);
+            XFlush(fl_display);
+        },
+        nullptr);
+    Key(XK_i, XK_Alt_L);
+    EXPECT_TRUE(WaitFor([&] { return shown && FindByCaption("ERROR") == 0; }));
+    EXPECT_EQ(MessagesLogged(), "ERROR: No Snapshot Loaded or Taken!\n");
+
+    RenderedForm& main = *kept.forms[0];
+    main.SetToolTip("Label14", "Guard: on for canyon_oasis.jkl");
+    main.SetToolTip("Label15", "Guard: on for canyon_oasis.jkl");
+    main.SetToolTip("Label15", "SUCCESS: Level Has Been Restored!");
+    EXPECT_EQ(WidgetsWithTip(*WindowOf(FormId::Form1), "Guard: on for canyon_oasis.jkl"), 1);
+    EXPECT_EQ(WidgetsWithTip(*WindowOf(FormId::Form1), "SUCCESS: Level Has Been Restored!"), 1);
+    // The pointer over "Level Running:"'s name: FLTK shows its tip.
+    const Point name = OnScreen("Quellmark V1.03b", Centre(5760, 4440, 2415, 255), true);
+    for (int step = 0; step < 3; ++step) {
+        XTestFakeMotionEvent(fl_display, fl_screen, name.x + step, name.y, 0);
+        XFlush(fl_display);
+        Pump(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(WaitFor([&] {
+        return Fl_Tooltip::current() != nullptr && Fl_Tooltip::current()->tooltip() &&
+               std::string(Fl_Tooltip::current()->tooltip()) ==
+                   "SUCCESS: Level Has Been Restored!";
+    })) << "the status line's tip is not the one shown";
+
+    int ticks = 0;
+    std::unique_ptr<RepeatingTimer> timer =
+        renderer.StartTimer(std::chrono::milliseconds(20), [&] {
+            if (++ticks == 3) timer.reset();
+        });
+    Pump(std::chrono::milliseconds(400));
+    EXPECT_EQ(ticks, 3);
 }
 
 // A long operation keeps the windows painted, yet what the user does

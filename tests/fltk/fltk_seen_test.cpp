@@ -264,6 +264,20 @@ public:
     }
     void Quit() override { renderer_.Quit(); }
     void DropQueuedInput() override { renderer_.DropQueuedInput(); }
+    std::unique_ptr<RepeatingTimer> StartTimer(std::chrono::milliseconds interval,
+                                               std::function<void()> tick) override {
+        return renderer_.StartTimer(interval, std::move(tick));
+    }
+    std::vector<InGameKey> TakeInGameKeys(std::span<const InGameKey> keys) override {
+        return renderer_.TakeInGameKeys(keys);
+    }
+    void ReleaseInGameKeys() override { renderer_.ReleaseInGameKeys(); }
+    void WriteLine(std::string_view title, std::string_view text) override {
+        renderer_.WriteLine(title, text);
+    }
+    std::string FromGameText(std::string_view gameText) const override {
+        return renderer_.FromGameText(gameText);
+    }
 
     FltkForm* forms[5] = {};
 
@@ -552,8 +566,10 @@ TEST_F(FltkSeenTest, EachControlsFaceIsBoldExactlyWhereItsRowSays) {
     });
 }
 
-// The menu bar's menus and entries, access keys marked, no shortcut keys.
-TEST_F(FltkSeenTest, TheMainWindowsMenusAreFileWithExitAndAboutWithHelpAndAbout) {
+// The menu bar's menus and entries, access keys marked, the in-game keys
+// shown right-aligned beside their entries, and the two switches with their
+// check marks at start.
+TEST_F(FltkSeenTest, TheMainWindowsMenusAreFileAboutAndInGameWithTheirKeysAndChecks) {
     Start("/");
     const Fl_Window& main = *WindowOf(FormId::Form1);
     const Fl_Menu_Bar* bar = nullptr;
@@ -562,19 +578,27 @@ TEST_F(FltkSeenTest, TheMainWindowsMenusAreFileWithExitAndAboutWithHelpAndAbout)
     }
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(RectOf(*bar), (Rect{0, 0, main.w(), bar->h()}));
-    std::vector<std::vector<std::string>> menus;  // each menu's caption, then its entries'
+    // Each menu's caption, then its entries' as "caption|key|checkable|checked".
+    std::vector<std::vector<std::string>> menus;
     for (const Fl_Menu_Item* item = bar->menu(); item && item->label(); ++item) {
         ASSERT_TRUE(item->submenu()) << item->label();
         menus.push_back({item->label()});
         for (++item; item->label(); ++item) {
-            menus.back().push_back(item->label());
-            EXPECT_EQ(item->shortcut(), 0) << item->label();
+            const std::string key = item->shortcut() ? fl_shortcut_label(item->shortcut()) : "";
+            menus.back().push_back(std::string(item->label()) + "|" + key + "|" +
+                                   (item->checkbox() ? "checkable" : "") + "|" +
+                                   (item->value() ? "checked" : ""));
         }
     }
     std::vector<std::vector<std::string>> expected;
     for (const seen::ExpectedMenu& menu : seen::kMainMenu) {
         expected.push_back({std::string(menu.caption)});
-        for (std::string_view entry : menu.entries) expected.back().emplace_back(entry);
+        for (const seen::ExpectedMenuEntry& entry : menu.entries) {
+            expected.back().push_back(std::string(entry.caption) + "|" +
+                                      std::string(entry.keyText) + "|" +
+                                      (entry.checkable ? "checkable" : "") + "|" +
+                                      (entry.checkedAtStart ? "checked" : ""));
+        }
     }
     EXPECT_EQ(menus, expected);
 }

@@ -86,10 +86,20 @@ struct ExpectedLine {
     int fromX, fromY, toX, toY;
 };
 
-// A menu of the menu bar and its entries; "&" marks the access key.
+// An entry of a menu: its caption, "&" marking the access key; the key shown
+// right-aligned beside it, if any; and whether it shows a check mark, and
+// shows it at start.
+struct ExpectedMenuEntry {
+    std::string_view caption;
+    std::string_view keyText{};
+    bool checkable = false;
+    bool checkedAtStart = false;
+};
+
+// A menu of the menu bar and its entries.
 struct ExpectedMenu {
     std::string_view caption;
-    std::span<const std::string_view> entries;
+    std::span<const ExpectedMenuEntry> entries;
 };
 
 inline constexpr int kTwipsPerPixel = 15;  // at 96 dpi
@@ -213,12 +223,22 @@ static_assert(std::all_of(std::begin(kMainLines), std::end(kMainLines), [](const
            WholePixels(Twips{l.fromX, l.fromY, l.toX, l.toY});
 }));
 
-// No entry has a shortcut key.
-inline constexpr std::string_view kFileMenuEntries[] = {"E&xit"};
-inline constexpr std::string_view kAboutMenuEntries[] = {"H&elp", "A&bout"};
+// File and About: no entry has a key. In Game: what the player may do from
+// inside the game, with the keys that do it there, and two switches, of which
+// the keys' is on at start.
+inline constexpr ExpectedMenuEntry kFileMenuEntries[] = {{"E&xit"}};
+inline constexpr ExpectedMenuEntry kAboutMenuEntries[] = {{"H&elp"}, {"A&bout"}};
+inline constexpr ExpectedMenuEntry kInGameMenuEntries[] = {
+    {"&Take a Snapshot", "Ctrl+Shift+F8"},
+    {"&Restore Level", "Ctrl+Shift+F9"},
+    {"Restore &Player", "Ctrl+Shift+F10"},
+    {"&Guard the Level", "Ctrl+Shift+F11", true, false},
+    {"&Keys Work in Game", "", true, true},
+};
 inline constexpr ExpectedMenu kMainMenu[] = {
     {"&File", kFileMenuEntries},
     {"&About", kAboutMenuEntries},
+    {"&In Game", kInGameMenuEntries},
 };
 
 // ---- Form2, About; its pictures and labels lie in Frame1 ----

@@ -115,8 +115,7 @@ class ProgressOnAButtonTest : public ::testing::Test {
 protected:
     ProgressOnAButtonTest() {
         EXPECT_TRUE(session.Start(controller));
-        const std::uint32_t pid =
-            platform.StartProcess(std::string(operations.ActiveProfile().windowTitle));
+        pid = platform.StartProcess(std::string(operations.ActiveProfile().windowTitle));
         level.emplace(platform.Process(pid), operations.ActiveProfile(), 1000, "oasis.jkl",
                       1000);
         painting.onSector = [&] { seen.push_back(Main().Text(pressed)); };
@@ -144,25 +143,37 @@ protected:
     DisplayedProgress progress{painting, session, [this] { return painting.now; }};
     Operations operations{game, session, files, progress};
     UiController controller{operations, session};
+    std::uint32_t pid = 0;
     std::optional<testing::FakeLevel> level;
     std::string pressed;
     std::vector<std::string> seen;  // the pressed button's caption at each sector
 };
 
 TEST_F(ProgressOnAButtonTest, TheClickedButtonCountsUpAndReadsAsBeforeWhenTheOutcomeShows) {
+    enum class By { Click, Enter, MenuEntry, InGameKey };
     struct Case {
         const char* what;
         const char* button;
         const char* caption;
-        bool byEnter;
+        By by;
+        const char* entry;  // the In Game menu's entry and its key
+        int functionKey;
         const char* prompt;  // of the outcome, "" for none
     };
+    // From the menu or inside the game, the button that does the same shows
+    // it, as the player finds the window on coming back.
     const Case cases[] = {
-        {"Take a Snapshot, clicked", "Command9", "Take a Snapshot", false, ""},
-        {"Restore Level, clicked", "Command10", "Restore Level", false,
+        {"Take a Snapshot, clicked", "Command9", "Take a Snapshot", By::Click, "", 0, ""},
+        {"Restore Level, clicked", "Command10", "Restore Level", By::Click, "", 0,
          "Level Has Been Restored!"},
-        {"Restore Level, by Enter", "Command10", "Restore Level", true,
+        {"Restore Level, by Enter", "Command10", "Restore Level", By::Enter, "", 0,
          "Level Has Been Restored!"},
+        {"Restore Level, from the In Game menu", "Command10", "Restore Level", By::MenuEntry,
+         "mnuRestoreLevel", 9, "Level Has Been Restored!"},
+        {"Restore Level, by its key in the game", "Command10", "Restore Level", By::InGameKey,
+         "mnuRestoreLevel", 9, "Level Has Been Restored!"},
+        {"Take a Snapshot, by its key in the game", "Command9", "Take a Snapshot",
+         By::InGameKey, "mnuTakeSnapshot", 8, "Snapshot Taken of <oasis.jkl>!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -176,11 +187,15 @@ TEST_F(ProgressOnAButtonTest, TheClickedButtonCountsUpAndReadsAsBeforeWhenTheOut
         std::string captionAtOutcome;
         renderer.whileMessage = [&] { captionAtOutcome = Main().Text(pressed); };
         renderer.messages.clear();
-        if (c.byEnter) {
-            Main().Focus(c.button);
-            Main().Press(FormKey::Enter);
-        } else {
-            Main().Click(c.button);
+        renderer.lines.clear();
+        switch (c.by) {
+            case By::Click: Main().Click(c.button); break;
+            case By::Enter:
+                Main().Focus(c.button);
+                Main().Press(FormKey::Enter);
+                break;
+            case By::MenuEntry: Main().Click(c.entry); break;
+            case By::InGameKey: renderer.PressKey(c.functionKey); break;
         }
         ASSERT_EQ(seen.size(), 1000u);
         // Its own caption for the first half second (250 sectors), then the
@@ -197,12 +212,44 @@ TEST_F(ProgressOnAButtonTest, TheClickedButtonCountsUpAndReadsAsBeforeWhenTheOut
         // Nothing else of the window changed, and the button is as before
         // when the outcome shows, and after.
         EXPECT_EQ(Captions(), before);
-        if (*c.prompt != '\0') {
+        if (c.by == By::InGameKey) {
+            // Heard, with no box: the caption is as before by the line.
+            EXPECT_TRUE(renderer.messages.empty());
+            EXPECT_EQ(renderer.lines, (std::vector<std::string>{"SUCCESS: " +
+                                                                std::string(c.prompt)}));
+        } else if (*c.prompt != '\0') {
             ASSERT_EQ(renderer.messages.size(), 1u);
             EXPECT_EQ(renderer.messages[0].prompt, c.prompt);
             EXPECT_EQ(captionAtOutcome, c.caption);
         }
     }
+}
+
+// A look of the guard is no operation that a button started: putting back a
+// whole level's values for seconds, it shows the renderer's progress (the
+// windows repaint) but no percentage, and leaves every caption alone, also
+// the one of the button clicked last.
+TEST_F(ProgressOnAButtonTest, AGuardPuttingBackForSecondsChangesNoCaption) {
+    painting.step = milliseconds(0);
+    Main().Click("Command9");
+    Main().Click("mnuGuard");
+    ASSERT_TRUE(operations.GuardOn());
+    for (std::size_t i = 0; i < 1000; ++i) {
+        const std::uint32_t flags = testing::FakeLevel::Sector(i) + 52;
+        const std::uint8_t was = platform.Process(pid).Peek(flags, 1)[0];
+        platform.Process(pid).Poke(flags, {static_cast<std::uint8_t>(~was)});
+    }
+    painting.step = milliseconds(2);
+    painting.calls.clear();
+    seen.clear();
+    pressed = "Command9";
+    renderer.Tick();
+    // 1000 values, each 2 ms: two seconds of putting back.
+    EXPECT_EQ(painting.calls.size(), 1002u);
+    EXPECT_EQ(seen.size(), 1000u);
+    EXPECT_EQ(Main().texts.count("Command9"), 0u) << "a caption was set by the guard's look";
+    EXPECT_EQ(Main().texts.count("Command10"), 0u) << "a caption was set by the guard's look";
+    EXPECT_TRUE(operations.GuardOn());
 }
 
 TEST_F(ProgressOnAButtonTest, AnOperationOfLessThanHalfASecondChangesNoCaption) {

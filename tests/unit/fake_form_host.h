@@ -48,6 +48,12 @@ public:
     void BeginOperation() override { ++operationsBegun; ++operationDepth; }
     void EndOperation() override { --operationDepth; }
 
+    bool InGameKeysOn() const override { return keysOn; }
+    void SetInGameKeys(bool on) override {
+        calls.push_back(on ? "keys on" : "keys off");
+        keysOn = on;
+    }
+
     // The user typing into a text box; `controller` hears of it.
     void Type(FormId form, std::string_view controlName, std::string_view text) {
         texts[{form, std::string(controlName)}] = std::string(text);
@@ -59,6 +65,7 @@ public:
     }
 
     UiController* controller = nullptr;
+    bool keysOn = true;
     std::vector<std::string> calls;
     std::set<FormId> openForms;
     std::string directory;     // the directory list's current directory

@@ -3,6 +3,8 @@
 // into the session as a real renderer reports them.
 #pragma once
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <set>
@@ -79,6 +81,12 @@ public:
     void SelectItem(std::string_view list, int index) override {
         selected[std::string(list)] = index;
     }
+    void SetMenuChecked(std::string_view entry, bool checked) override {
+        menuChecks[std::string(entry)] = checked;
+    }
+    void SetToolTip(std::string_view control, std::string_view text) override {
+        toolTips[std::string(control)] = std::string(text);
+    }
 
     // The user's part. Each reports as a renderer does; a click on a control
     // of a disabled window is still reported, as a posted one would be.
@@ -125,6 +133,8 @@ public:
     std::map<std::string, bool> tabStops;
     std::map<std::string, std::vector<std::string>> items;
     std::map<std::string, int> selected;
+    std::map<std::string, bool> menuChecks;
+    std::map<std::string, std::string> toolTips;
 
 private:
     const ControlRow& Row(std::string_view control) const {
@@ -142,10 +152,27 @@ private:
     int reporting_ = 0;
 };
 
+class FakeRenderer;
+
+// A timer that ticks only when the test says so.
+class FakeTimer final : public RepeatingTimer {
+public:
+    FakeTimer(FakeRenderer& renderer, std::chrono::milliseconds interval,
+              std::function<void()> tick);
+    ~FakeTimer() override;
+
+    std::chrono::milliseconds interval;
+    std::function<void()> tick;
+
+private:
+    FakeRenderer& renderer_;
+};
+
 class FakeRenderer final : public FormRenderer {
 public:
     std::unique_ptr<RenderedForm> CreateForm(const FormTable& table, RenderedForm* owner,
                                              FormEvents& events) override {
+        events_ = &events;
         log.push_back("create " + std::string(table.name) +
                       (owner ? " owned by " + std::string(static_cast<FakeForm*>(owner)->Table().name)
                              : std::string()));
@@ -163,6 +190,7 @@ public:
     void Quit() override { log.push_back("quit"); }
     void DropQueuedInput() override {
         log.push_back("drop input");
+        ++drops;
         queued.clear();
         if (whileDropping) whileDropping();
     }
@@ -172,6 +200,53 @@ public:
     // being handled any more, as a renderer's loop takes it, unless the
     // session has dropped it by then.
     void Queue(std::function<void()> input) { queued.push_back(std::move(input)); }
+
+    std::unique_ptr<RepeatingTimer> StartTimer(std::chrono::milliseconds interval,
+                                               std::function<void()> tick) override {
+        log.push_back("timer " + std::to_string(interval.count()) + " ms");
+        return std::make_unique<FakeTimer>(*this, interval, std::move(tick));
+    }
+    std::vector<InGameKey> TakeInGameKeys(std::span<const InGameKey> keys) override {
+        std::vector<InGameKey> held;
+        for (const InGameKey key : keys) {
+            if (heldByOthers.count(key.functionKey)) {
+                held.push_back(key);
+            } else {
+                taken.insert(key.functionKey);
+            }
+        }
+        log.push_back("take keys");
+        return held;
+    }
+    void ReleaseInGameKeys() override {
+        taken.clear();
+        log.push_back("release keys");
+    }
+    void WriteLine(std::string_view title, std::string_view text) override {
+        lines.push_back(std::string(title) + ": " + std::string(text));
+    }
+    // Game text shown marked, so that a test sees where it went through.
+    std::string FromGameText(std::string_view gameText) const override {
+        return "<" + std::string(gameText) + ">";
+    }
+
+    // The user presses an in-game key, in whatever program; it reaches the
+    // session only while it is taken, as a real renderer's does.
+    void PressKey(int functionKey) {
+        if (!taken.count(functionKey) || !events_) return;
+        events_->InGameKeyPressed(InGameKey{functionKey});
+        events_->Settled();
+    }
+    // Ticks every live timer once, as the event loop would.
+    void Tick() {
+        const std::vector<FakeTimer*> live = timers;
+        for (FakeTimer* timer : live) {
+            if (std::find(timers.begin(), timers.end(), timer) == timers.end()) continue;
+            const std::function<void()> tick = timer->tick;
+            tick();
+            if (events_) events_->Settled();
+        }
+    }
 
     // The open window of `form`; throws when there is none.
     FakeForm& Form(FormId form) const {
@@ -196,6 +271,11 @@ public:
     FormId active = FormId::Form1;
     std::map<FormId, FakeForm*> forms;  // created and not yet freed
     std::vector<std::string> faults;    // what a real renderer would crash on
+    std::vector<FakeTimer*> timers;     // live ones
+    std::set<int> heldByOthers;         // function keys another program holds
+    std::set<int> taken;                // function keys taken
+    int drops = 0;                      // of queued input, in-game keys included
+    std::vector<std::string> lines;
     std::vector<std::function<void()>> queued;
     int reporting = 0;  // events being reported, nested
 
@@ -207,7 +287,21 @@ public:
             next();
         }
     }
+
+private:
+    FormEvents* events_ = nullptr;
 };
+
+inline FakeTimer::FakeTimer(FakeRenderer& renderer, std::chrono::milliseconds interval,
+                            std::function<void()> tick)
+    : interval(interval), tick(std::move(tick)), renderer_(renderer) {
+    renderer_.timers.push_back(this);
+}
+
+inline FakeTimer::~FakeTimer() {
+    renderer_.timers.erase(std::find(renderer_.timers.begin(), renderer_.timers.end(), this));
+    renderer_.log.push_back("timer stopped");
+}
 
 inline FakeForm::~FakeForm() {
     if (reporting_ != 0) {

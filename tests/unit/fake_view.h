@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,14 @@ public:
         ++dialogCloses;
         events.push_back("close dialog");
     }
+    void ShowGuardNews(GuardNews kind, std::string_view text) override {
+        news.push_back({kind, std::string(text)});
+        events.push_back("news");
+    }
+    // Game text shown marked, so that a test sees where it went through.
+    std::string MessageText(std::string_view gameText) const override {
+        return "<" + std::string(gameText) + ">";
+    }
 
     std::array<std::u16string, 8> nameBoxes;
     std::vector<int> nameBoxWrites;
@@ -50,8 +59,19 @@ public:
     std::string label15 = "None";
     std::vector<StatusLabel> labelWrites;
     std::vector<Message> messages;
+    struct News {
+        GuardNews kind;
+        std::string text;
+        bool operator==(const News&) const = default;
+        friend std::ostream& operator<<(std::ostream& out, const News& news) {
+            static const char* const kKinds[] = {"On", "Off", "PutBack", "Stopped"};
+            return out << kKinds[static_cast<int>(news.kind)] << " \"" << news.text << '"';
+        }
+    };
+    std::vector<News> news;
     int dialogCloses = 0;
-    std::vector<std::string> events;  // messages, dialog closes and label writes, in order
+    // Messages, news, dialog closes and label writes, in order.
+    std::vector<std::string> events;
 
 private:
     std::string& Label(StatusLabel label) {

@@ -299,6 +299,52 @@ TEST_F(GameAccessTest, AddressesWrapAt32Bits) {
     EXPECT_EQ(reads[3].address, 1u);
 }
 
+// The guard's look: a whole block in one cycle, its bytes as the game holds
+// them, and zeros for a block that could not be read whole.
+TEST_F(GameAccessTest, ReadGameBlockMovesTheWholeBlockInOneCycle) {
+    const std::uint32_t pid = StartGame();
+    std::vector<std::uint8_t> stored(0x1000);
+    for (std::size_t i = 0; i < stored.size(); ++i) stored[i] = static_cast<std::uint8_t>(i * 13);
+    platform.Process(pid).Poke(kBase, stored);
+
+    std::vector<std::uint8_t> block(0x800, 0xEE);
+    game.ReadGameBlock(kBase + 0x100, block);
+    EXPECT_EQ(block, std::vector<std::uint8_t>(stored.begin() + 0x100, stored.begin() + 0x900));
+    const auto& calls = platform.Calls();
+    ASSERT_EQ(calls.size(), 5u);
+    EXPECT_EQ(calls[3].kind, Kind::Read);
+    EXPECT_EQ(calls[3].address, kBase + 0x100);
+    EXPECT_EQ(calls[3].size, 0x800u);
+    EXPECT_EQ(platform.OpenHandleCount(), 0u);
+    EXPECT_EQ(game.Counts().reached, 1u);
+
+    // Past the end of the mapping, the bytes that were there do not count.
+    platform.ClearCalls();
+    block.assign(0x200, 0xEE);
+    game.ReadGameBlock(kBase + 0xF00, block);
+    EXPECT_EQ(block, std::vector<std::uint8_t>(0x200, 0));
+    EXPECT_EQ(platform.CountCalls(Kind::Read), 1u);
+    EXPECT_EQ(game.Counts().failed, 1u);
+
+    // Nothing asked, nothing moved.
+    platform.ClearCalls();
+    game.ReadGameBlock(kBase, {});
+    EXPECT_TRUE(platform.Calls().empty());
+    EXPECT_EQ(game.Counts().Total(), 2u);
+}
+
+TEST_F(GameAccessTest, ReadGameBlockRefusesABlockThatRunsPastFourGigabytes) {
+    StartGame();
+    std::vector<std::uint8_t> block(8, 0xEE);
+    game.ReadGameBlock(0xFFFFFFF8u, block);  // ends at the last byte: read
+    EXPECT_EQ(platform.CountCalls(Kind::Read), 1u);
+    block.assign(9, 0xEE);
+    game.ReadGameBlock(0xFFFFFFF8u, block);
+    EXPECT_EQ(block, std::vector<std::uint8_t>(9, 0));
+    EXPECT_EQ(platform.CountCalls(Kind::Read), 1u);
+    EXPECT_EQ(platform.CountCalls(Kind::FindWindow), 1u);
+    EXPECT_EQ(game.Counts().failed, 2u);
+}
 
 // Inside a OneGameScope the transfers go to the window and process that the
 // first of them found; outside one, each finds the game anew.

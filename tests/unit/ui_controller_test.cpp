@@ -49,6 +49,12 @@ public:
         Count();
         inner.CloseDialog();
     }
+    void ShowGuardNews(GuardNews news, std::string_view text) override {
+        inner.ShowGuardNews(news, text);
+    }
+    std::string MessageText(std::string_view gameText) const override {
+        return inner.MessageText(gameText);
+    }
 
     FakeView inner;
     int callsOutsideOperations = 0;

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+// After windows.h, which it needs.
+#include <commctrl.h>
 
 #include <cmath>
 #include <string>
@@ -184,6 +186,7 @@ public:
     void TextChanged(FormId, std::string_view, std::string_view) override {}
     bool KeyPressed(FormId, std::string_view, FormKey) override { return false; }
     void CloseBoxPressed(FormId) override {}
+    void InGameKeyPressed(InGameKey) override {}
     void Settled() override {}
 };
 
@@ -203,8 +206,10 @@ std::string MenuCaption(HMENU menu, int position) {
 
 // The menu bar of the main window, read as GetMenuString reads any window's
 // menus (from another process Wine gives none): its menus and their entries
-// with the access keys marked, and no shortcut key beside any entry.
-TEST(Win32Windows, TheMainWindowsMenusAreFileWithExitAndAboutWithHelpAndAbout) {
+// with the access keys marked, each entry's key after a tab, where a menu
+// shows it right-aligned, and the check marks at start. That an entry can be
+// checked shows only once it is: the session's tests turn the switches.
+TEST(Win32Windows, TheMainWindowsMenusAreFileAboutAndInGameWithTheirKeysAndChecks) {
     Win32Resources resources(GetModuleHandleW(nullptr), 0, 96);
     NoEvents events;
     Win32Form main(MainForm(), resources, nullptr, events);
@@ -218,11 +223,63 @@ TEST(Win32Windows, TheMainWindowsMenusAreFileWithExitAndAboutWithHelpAndAbout) {
         const HMENU entries = GetSubMenu(bar, i);
         ASSERT_NE(entries, nullptr) << expected.caption;
         std::vector<std::string> captions;
+        std::vector<bool> checks;
         for (int j = 0; j < GetMenuItemCount(entries); ++j) {
             captions.push_back(MenuCaption(entries, j));
+            checks.push_back((GetMenuState(entries, static_cast<UINT>(j), MF_BYPOSITION) &
+                              MF_CHECKED) != 0);
         }
-        const std::vector<std::string> wanted(expected.entries.begin(), expected.entries.end());
-        EXPECT_EQ(captions, wanted) << expected.caption;
+        std::vector<std::string> wantedCaptions;
+        std::vector<bool> wantedChecks;
+        for (const seen::ExpectedMenuEntry& entry : expected.entries) {
+            wantedCaptions.push_back(std::string(entry.caption) +
+                                     (entry.keyText.empty() ? "" : "\t") +
+                                     std::string(entry.keyText));
+            wantedChecks.push_back(entry.checkedAtStart);
+        }
+        EXPECT_EQ(captions, wantedCaptions) << expected.caption;
+        EXPECT_EQ(checks, wantedChecks) << expected.caption;
+    }
+
+    // A check mark set comes and goes with its switch.
+    const HMENU inGame = GetSubMenu(bar, 2);
+    main.SetMenuChecked("mnuGuard", true);
+    main.SetMenuChecked("mnuInGameKeys", false);
+    EXPECT_TRUE(GetMenuState(inGame, 3, MF_BYPOSITION) & MF_CHECKED);
+    EXPECT_FALSE(GetMenuState(inGame, 4, MF_BYPOSITION) & MF_CHECKED);
+}
+
+// The status line's tool tip: one tool per label, over the label's own
+// rectangle, which shows the text last given.
+TEST(Win32Windows, TheStatusLabelsShowTheirToolTipOverTheirOwnRectangles) {
+    Win32Resources resources(GetModuleHandleW(nullptr), 0, 96);
+    NoEvents events;
+    Win32Form main(MainForm(), resources, nullptr, events);
+    ASSERT_TRUE(main.IsOpen());
+    EXPECT_EQ(main.ToolTips(), nullptr);
+    main.SetToolTip("Label14", "Guard: on for canyon_oasis.jkl");
+    main.SetToolTip("Label14", "SUCCESS: Level Has Been Restored!");
+    main.SetToolTip("Label15", "SUCCESS: Level Has Been Restored!");
+    const HWND tips = main.ToolTips();
+    ASSERT_NE(tips, nullptr);
+    EXPECT_EQ(SendMessageW(tips, TTM_GETTOOLCOUNT, 0, 0), 2);
+    for (const char* label : {"Label14", "Label15"}) {
+        SCOPED_TRACE(label);
+        wchar_t text[128] = {};
+        TOOLINFOW tool{};
+        tool.cbSize = sizeof tool;
+        tool.hwnd = main.Window();
+        tool.uId = static_cast<UINT_PTR>(ControlIdOf(MainForm(), label));
+        tool.lpszText = text;
+        SendMessageW(tips, TTM_GETTEXTW, 128, reinterpret_cast<LPARAM>(&tool));
+        EXPECT_EQ(Narrow(text), "SUCCESS: Level Has Been Restored!");
+        ASSERT_TRUE(SendMessageW(tips, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&tool)));
+        const seen::ExpectedControl* row = seen::Row(seen::kMainWindow, label);
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(tool.rect.left, row->place.left / 15);
+        EXPECT_EQ(tool.rect.top, row->place.top / 15);
+        EXPECT_EQ(tool.rect.right, (row->place.left + row->place.width) / 15);
+        EXPECT_EQ(tool.rect.bottom, (row->place.top + row->place.height) / 15);
     }
 }
 

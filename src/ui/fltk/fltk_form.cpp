@@ -92,6 +92,7 @@ FltkForm::FltkForm(const FormTable& table, const FltkLook& look, FltkForm* owner
     for (std::size_t i = 0; i < table.controls.size(); ++i) targets_.push_back({this, i});
     menuTargets_.reserve(table.menu.size());
     for (std::size_t i = 0; i < table.menu.size(); ++i) menuTargets_.push_back({this, i});
+    menuItemOf_.assign(table.menu.size(), 0);
 
     // The table's placement is the window's place on the screen and the size
     // of its client area; the menu bar lies above the client area, as
@@ -141,6 +142,29 @@ FltkForm::~FltkForm() {
     Fl::delete_widget(window_);
 }
 
+int FltkForm::InGameShortcut(InGameKey key) {
+    return FL_CTRL | FL_SHIFT | (FL_F + key.functionKey);
+}
+
+void FltkForm::SetMenuChecked(std::string_view entry, bool checked) {
+    for (std::size_t i = 0; i < table_.menu.size(); ++i) {
+        if (table_.menu[i].name != entry || menuItemOf_[i] == 0) continue;
+        Fl_Menu_Item& item = menuItems_[menuItemOf_[i]];
+        if (checked) {
+            item.set();
+        } else {
+            item.clear();
+        }
+    }
+}
+
+void FltkForm::SetToolTip(std::string_view control, std::string_view text) {
+    const std::ptrdiff_t index = IndexOf(control);
+    if (index < 0 || !widgets_[static_cast<std::size_t>(index)]) return;
+    const std::string tip(text);
+    widgets_[static_cast<std::size_t>(index)]->copy_tooltip(tip.empty() ? nullptr : tip.c_str());
+}
+
 void FltkForm::CreateMenuBar(int width, int height) {
     auto* bar = new Fl_Menu_Bar(0, 0, width, height);
     bar->box(FL_FLAT_BOX);
@@ -164,6 +188,12 @@ void FltkForm::CreateMenuBar(int width, int height) {
             item.text = menuLabels_.back()->c_str();
             item.callback_ = MenuCallback;
             item.user_data_ = &menuTargets_[i];
+            // FLTK shows the key right-aligned, as "Ctrl+Shift+F9"; the
+            // renderer keeps the key from acting in the window itself.
+            if (entry.key) item.shortcut_ = InGameShortcut(entry.key);
+            if (entry.checkable) item.flags |= FL_MENU_TOGGLE;
+            if (entry.checkedAtStart) item.flags |= FL_MENU_VALUE;
+            menuItemOf_[i] = menuItems_.size();
             menuItems_.push_back(item);
         }
         menuItems_.push_back(Fl_Menu_Item{});

@@ -64,6 +64,12 @@ public:
     void SetTree(std::string_view list, std::span<const DirectoryEntry> entries) override;
     int SelectedItem(std::string_view list) const override;
     void SelectItem(std::string_view list, int index) override;
+    void SetMenuChecked(std::string_view entry, bool checked) override;
+    void SetToolTip(std::string_view control, std::string_view text) override;
+
+    // The shortcut by which FLTK shows an in-game key, and which the
+    // renderer recognises.
+    static int InGameShortcut(InGameKey key);
 
 private:
     // What a widget's callback reports to: this form and the widget's row.
@@ -100,6 +106,7 @@ private:
     std::vector<Target> menuTargets_;
     // The menus' item arrays and their labels, which FLTK keeps pointers to.
     std::vector<Fl_Menu_Item> menuItems_;
+    std::vector<std::size_t> menuItemOf_;  // by row of the table's menu; 0 for a menu
     std::vector<std::unique_ptr<std::string>> menuLabels_;
     std::vector<std::vector<Fl_Menu_Item>> choiceItems_;  // by row
     std::vector<std::vector<std::string>> choiceLabels_;  // by row

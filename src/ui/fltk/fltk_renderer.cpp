@@ -140,14 +140,121 @@ FltkRenderer::FltkRenderer(std::span<const IconImage> icons, int dpi, std::FILE*
 }
 
 FltkRenderer::~FltkRenderer() {
+    Fl::remove_timeout(KeysQueued, this);
+    StopWatchingKeys();
     Fl::event_dispatch(nullptr);
     if (gRenderer == this) gRenderer = nullptr;
+}
+
+class FltkRenderer::Timer final : public RepeatingTimer {
+public:
+    Timer(std::chrono::milliseconds interval, std::function<void()> tick)
+        : seconds_(std::chrono::duration<double>(interval).count()), tick_(std::move(tick)) {
+        Fl::add_timeout(seconds_, Fire, this);
+    }
+    ~Timer() override { Fl::remove_timeout(Fire, this); }
+    Timer(const Timer&) = delete;
+    Timer& operator=(const Timer&) = delete;
+
+private:
+    // Rescheduled first, so that the tick may destroy the timer, which takes
+    // the next one away again; and run from a copy, which outlives it.
+    static void Fire(void* timer) {
+        auto* self = static_cast<Timer*>(timer);
+        Fl::repeat_timeout(self->seconds_, Fire, self);
+        const std::function<void()> tick = self->tick_;
+        tick();
+    }
+
+    double seconds_;
+    std::function<void()> tick_;
+};
+
+std::unique_ptr<RepeatingTimer> FltkRenderer::StartTimer(std::chrono::milliseconds interval,
+                                                         std::function<void()> tick) {
+    return std::make_unique<Timer>(interval, std::move(tick));
+}
+
+void FltkRenderer::UseKeyGrabs(KeyGrabs& grabs) {
+    StopWatchingKeys();
+    grabs_ = &grabs;
+    watchedDescriptor_ = grabs.FileDescriptor();
+    if (watchedDescriptor_ >= 0) Fl::add_fd(watchedDescriptor_, FL_READ, KeysArrived, this);
+}
+
+void FltkRenderer::StopWatchingKeys() {
+    if (watchedDescriptor_ >= 0) Fl::remove_fd(watchedDescriptor_);
+    watchedDescriptor_ = -1;
+}
+
+// FLTK's key codes of the function keys are the X keysyms.
+std::vector<InGameKey> FltkRenderer::TakeInGameKeys(std::span<const InGameKey> keys) {
+    if (!grabs_) return {};
+    std::vector<KeyGrabs::Key> grabbed;
+    for (const InGameKey key : keys) {
+        grabbed.push_back({static_cast<std::uint32_t>(FL_F + key.functionKey),
+                           XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_SHIFT});
+    }
+    takenKeys_.assign(keys.begin(), keys.end());
+    std::vector<InGameKey> held;
+    for (const std::size_t index : grabs_->Grab(grabbed)) held.push_back(keys[index]);
+    AskForKeysSoon();
+    return held;
+}
+
+// At the next turn of the loop, and not from here: the session is still
+// taking the keys, or ending an operation.
+void FltkRenderer::AskForKeysSoon() {
+    Fl::remove_timeout(KeysQueued, this);
+    Fl::add_timeout(0.0, KeysQueued, this);
+}
+
+void FltkRenderer::KeysQueued(void* renderer) { KeysArrived(-1, renderer); }
+
+void FltkRenderer::ReleaseInGameKeys() {
+    if (grabs_) grabs_->Ungrab();
+    takenKeys_.clear();
+}
+
+void FltkRenderer::KeysArrived(int, void* renderer) {
+    auto& self = *static_cast<FltkRenderer*>(renderer);
+    if (!self.grabs_) return;
+    const std::vector<std::size_t> presses = self.grabs_->TakePresses();
+    // A display gone leaves the descriptor readable for ever.
+    if (!self.grabs_->Connected()) self.StopWatchingKeys();
+    for (const std::size_t index : presses) {
+        if (self.events_ && index < self.takenKeys_.size()) {
+            self.events_->InGameKeyPressed(self.takenKeys_[index]);
+        }
+    }
+}
+
+void FltkRenderer::WriteLine(std::string_view title, std::string_view text) {
+    if (!messageLog_) return;
+    const std::string line = MessageLine(title, text) + "\n";
+    std::fputs(line.c_str(), messageLog_);
+    std::fflush(messageLog_);
+}
+
+std::string FltkRenderer::FromGameText(std::string_view gameText) const {
+    return Utf8FromWindows1252(gameText);
+}
+
+bool FltkRenderer::IsInGameKeyEvent(int event) const {
+    if (event != FL_KEYDOWN && event != FL_KEYUP && event != FL_SHORTCUT) return false;
+    const int key = Fl::event_key();
+    const int modifiers = Fl::event_state() & (FL_SHIFT | FL_CTRL | FL_ALT | FL_META);
+    return key > FL_F && key <= FL_F_Last && modifiers == (FL_CTRL | FL_SHIFT) &&
+           menuKeys_.count(key - FL_F) != 0;
 }
 
 std::unique_ptr<RenderedForm> FltkRenderer::CreateForm(const FormTable& table,
                                                        RenderedForm* owner,
                                                        FormEvents& events) {
     events_ = &events;
+    for (const MenuRow& entry : table.menu) {
+        if (entry.key) menuKeys_.insert(entry.key.functionKey);
+    }
     auto* ownerForm = static_cast<FltkForm*>(owner);
     FltkForm* mainForm = nullptr;
     for (FltkForm* made : FltkForm::All()) {
@@ -160,11 +267,7 @@ std::unique_ptr<RenderedForm> FltkRenderer::CreateForm(const FormTable& table,
 
 void FltkRenderer::ShowMessage(RenderedForm& owner, std::string_view prompt,
                                std::string_view title) {
-    if (messageLog_) {
-        const std::string line = MessageLine(title, prompt) + "\n";
-        std::fputs(line.c_str(), messageLog_);
-        std::fflush(messageLog_);
-    }
+    WriteLine(title, prompt);
 
     // Laid out as Windows lays out its message box: the text broken into
     // lines within a third of the screen, the OK button centred below it,
@@ -247,6 +350,10 @@ void FltkRenderer::DropQueuedInput() {
     const bool busy = std::exchange(busy_, true);
     HandleQueuedEvents();
     busy_ = busy;
+    if (grabs_) {
+        grabs_->DropPresses();
+        AskForKeysSoon();
+    }
 }
 
 int FltkRenderer::Run() {
@@ -275,6 +382,7 @@ int FltkRenderer::Route(int event, Fl_Window* window) {
     // and Shift+Tab once the pointer has left them, and crash; the keys do
     // nothing in an open menu on Windows either.
     if (event == FL_KEYDOWN && Fl::grab() && StepsBackInAMenu()) return 1;
+    if (IsInGameKeyEvent(event)) return 1;
     FltkForm* form = FltkForm::Of(window);
     // A click on a window that another one holds brings that one forward,
     // as Windows does: the open message box, else the dialog that disables

@@ -76,6 +76,11 @@ void CaptionBox::SetCaption(std::string utf8) {
     }
 }
 
+int CaptionBox::handle(int event) {
+    const bool pointer = event == FL_ENTER || event == FL_MOVE || event == FL_LEAVE;
+    return pointer && tooltip() != nullptr ? 1 : Fl_Widget::handle(event);
+}
+
 void CaptionBox::draw() {
     if (!transparent_) {
         fl_color(color());

@@ -44,6 +44,11 @@ public:
     void SetCentred(bool centred) { centred_ = centred; }
     void SetTransparent(bool transparent) { transparent_ = transparent; }
 
+    // The pointer's coming, moving and going, while it has a tool tip: FLTK
+    // shows a widget's tip only once it has taken the pointer's entry.
+    // Clicks pass through to the window, as on a label of Windows.
+    int handle(int event) override;
+
 protected:
     void draw() override;
 

@@ -1,5 +1,6 @@
 #include "ui/win32/win32_form.h"
 
+#include <commctrl.h>
 #include <uxtheme.h>
 
 #include <algorithm>
@@ -274,6 +275,45 @@ int Win32Form::SelectedItem(std::string_view list) const {
     return index < 0 ? -1 : static_cast<int>(index);
 }
 
+void Win32Form::SetMenuChecked(std::string_view entry, bool checked) {
+    const int id = MenuIdOf(table_, entry);
+    if (!window_ || id < 0) return;
+    CheckMenuItem(GetMenu(window_), static_cast<UINT>(id),
+                  MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+}
+
+// One tool per control, by its rectangle in the client area: a label is no
+// window that the mouse reaches, so the form's own mouse moves show its tip.
+void Win32Form::SetToolTip(std::string_view control, std::string_view text) {
+    const int id = ControlIdOf(table_, control);
+    if (!window_ || id < 0) return;
+    if (!toolTips_) {
+        toolTips_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
+                                    WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
+                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_, nullptr,
+                                    resources_.Instance(), nullptr);
+        if (!toolTips_) return;
+        // Long lines wrap at a third of the window's width and more.
+        SendMessageW(toolTips_, TTM_SETMAXTIPWIDTH, 0, resources_.Pixels(table_.placement.width));
+    }
+    std::wstring wide = Widen(text);
+    TOOLINFOW tool{};
+    tool.cbSize = sizeof tool;
+    tool.hwnd = window_;
+    tool.uId = static_cast<UINT_PTR>(id);
+    tool.lpszText = wide.data();
+    if (std::find(toolIds_.begin(), toolIds_.end(), id) != toolIds_.end()) {
+        SendMessageW(toolTips_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+        return;
+    }
+    const PixelRect place = resources_.Pixels(table_.ClientPlace(*table_.Control(control)));
+    tool.uFlags = TTF_SUBCLASS;
+    tool.rect = {place.left, place.top, place.left + place.width, place.top + place.height};
+    if (SendMessageW(toolTips_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool))) {
+        toolIds_.push_back(id);
+    }
+}
+
 void Win32Form::SelectItem(std::string_view list, int index) {
     HWND handle = Control(list);
     const ControlRow* row = RowOf(handle);
@@ -531,8 +571,12 @@ HMENU Win32Form::CreateMenuBar() const {
         for (std::size_t i = 0; i < table_.menu.size(); ++i) {
             const MenuRow& entry = table_.menu[i];
             if (entry.menu != menu.name) continue;
-            const std::wstring caption = Widen(entry.caption);
-            AppendMenuW(popup, MF_STRING, static_cast<UINT_PTR>(kFirstMenuId + static_cast<int>(i)),
+            // The key stands right-aligned after a tab, as a menu shows keys.
+            const std::wstring caption =
+                Widen(entry.key ? std::string(entry.caption) + "\t" + KeyText(entry.key)
+                                : std::string(entry.caption));
+            AppendMenuW(popup, MF_STRING | (entry.checkedAtStart ? MF_CHECKED : MF_UNCHECKED),
+                        static_cast<UINT_PTR>(kFirstMenuId + static_cast<int>(i)),
                         caption.c_str());
         }
         const std::wstring caption = Widen(menu.caption);

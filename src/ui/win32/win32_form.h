@@ -51,6 +51,10 @@ public:
     void SetTree(std::string_view list, std::span<const DirectoryEntry> entries) override;
     int SelectedItem(std::string_view list) const override;
     void SelectItem(std::string_view list, int index) override;
+    void SetMenuChecked(std::string_view entry, bool checked) override;
+    void SetToolTip(std::string_view control, std::string_view text) override;
+    // The tool tip window, once a control has one; null before.
+    HWND ToolTips() const { return toolTips_; }
 
     // The window's keyboard handling of one queued message, and a double
     // click on a button made two clicks; true if the message was handled and
@@ -88,6 +92,9 @@ private:
     HWND savedFocus_ = nullptr;
     POINT minimumSize_{};  // of a sizable window, outer
     std::vector<DirectoryEntry> tree_;  // what the directory list draws
+    // Owned by the window, which destroys it along with itself.
+    HWND toolTips_ = nullptr;
+    std::vector<int> toolIds_;  // the controls that have a tip, by id
 };
 
 }  // namespace quellmark

@@ -1,6 +1,7 @@
 #include "program.h"
 
 #include <cstring>
+#include <cwctype>
 #include <map>
 
 namespace quellmark::driver {
@@ -36,6 +37,31 @@ std::wstring QuoteArgument(const std::wstring& argument) {
 }
 
 std::string ErrorText(DWORD error) { return "Windows error " + std::to_string(error); }
+
+// This process's environment with `settings` ("NAME=value") put in, as the
+// block CreateProcessW takes with CREATE_UNICODE_ENVIRONMENT.
+std::wstring EnvironmentWith(const std::vector<std::string>& settings) {
+    std::map<std::wstring, std::wstring> variables;  // by upper-case name: Windows ignores case
+    auto add = [&](const std::wstring& entry) {
+        const std::size_t equals = entry.find(L'=', 1);
+        if (equals == std::wstring::npos) return;
+        std::wstring name = entry.substr(0, equals);
+        for (wchar_t& c : name) c = static_cast<wchar_t>(towupper(c));
+        variables[name] = entry;
+    };
+    if (wchar_t* block = GetEnvironmentStringsW()) {
+        for (const wchar_t* entry = block; *entry; entry += wcslen(entry) + 1) add(entry);
+        FreeEnvironmentStringsW(block);
+    }
+    for (const std::string& setting : settings) add(Utf8ToWide(setting));
+    std::wstring environment;
+    for (const auto& [name, entry] : variables) {
+        environment += entry;
+        environment.push_back(L'\0');
+    }
+    environment.push_back(L'\0');
+    return environment;
+}
 
 }  // namespace
 
@@ -73,7 +99,7 @@ std::string ToWindowsPath(const std::string& path) {
 }
 
 Program Program::Start(const std::string& path, const std::vector<std::string>& arguments,
-                       const std::string& workingDirectory) {
+                       const std::string& workingDirectory, const StartOptions& options) {
     const std::wstring application = Utf8ToWide(ToWindowsPath(path));
     std::wstring commandLine = QuoteArgument(application);
     for (const std::string& argument : arguments) {
@@ -83,10 +109,30 @@ Program Program::Start(const std::string& path, const std::vector<std::string>& 
     const std::wstring directory = Utf8ToWide(ToWindowsPath(workingDirectory));
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
+    UniqueHandle output;
+    if (!options.outputFile.empty()) {
+        SECURITY_ATTRIBUTES inherited{sizeof inherited, nullptr, TRUE};
+        output = UniqueHandle(CreateFileW(Utf8ToWide(ToWindowsPath(options.outputFile)).c_str(),
+                                          FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                          &inherited, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                                          nullptr));
+        if (output.Get() == INVALID_HANDLE_VALUE) {
+            output.Release();
+            throw DriverError("cannot open " + options.outputFile + ": " +
+                              ErrorText(GetLastError()));
+        }
+        startup.dwFlags = STARTF_USESTDHANDLES;
+        startup.hStdOutput = output.Get();
+        startup.hStdError = output.Get();
+    }
+    std::wstring environment;
+    if (!options.environment.empty()) environment = EnvironmentWith(options.environment);
     PROCESS_INFORMATION started{};
-    if (!CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0,
-                        nullptr, directory.empty() ? nullptr : directory.c_str(), &startup,
-                        &started)) {
+    if (!CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr,
+                        output ? TRUE : FALSE,
+                        environment.empty() ? 0 : CREATE_UNICODE_ENVIRONMENT,
+                        environment.empty() ? nullptr : environment.data(),
+                        directory.empty() ? nullptr : directory.c_str(), &startup, &started)) {
         throw DriverError("cannot start " + path + ": " + ErrorText(GetLastError()));
     }
     CloseHandle(started.hThread);

@@ -31,13 +31,23 @@ private:
     HANDLE handle_ = nullptr;
 };
 
+// What a program is started with besides its arguments.
+struct StartOptions {
+    // "NAME=value", set in its environment on top of this process's.
+    std::vector<std::string> environment;
+    // Where its standard output and error go, appended: a file made if
+    // missing; empty for nowhere.
+    std::string outputFile;
+};
+
 class Program {
 public:
     // Starts `path` with `arguments` (UTF-8, quoted as the C runtime splits
     // them) in `workingDirectory` (empty: this process's). Unix paths are
     // taken as Wine's Z: drive paths. Throws DriverError if it cannot start.
     static Program Start(const std::string& path, const std::vector<std::string>& arguments = {},
-                         const std::string& workingDirectory = {});
+                         const std::string& workingDirectory = {},
+                         const StartOptions& options = {});
 
     // Ends the process if it still runs and waits for it, bounded.
     ~Program();

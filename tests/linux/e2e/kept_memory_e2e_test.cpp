@@ -42,12 +42,20 @@ public:
         messages.push_back(std::string(title) + ": " + std::string(prompt));
     }
     void CloseDialog() override {}
+    void ShowGuardNews(GuardNews, std::string_view text) override {
+        news.push_back(std::string(kGuardTitle) + ": " + std::string(text));
+    }
+    std::string MessageText(std::string_view gameText) const override {
+        return std::string(gameText);
+    }
 
     std::string LastMessage() const { return messages.empty() ? "" : messages.back(); }
+    std::string LastNews() const { return news.empty() ? "" : news.back(); }
 
     std::array<std::u16string, 8> names;
     std::string label14 = "None", label15 = "None";
     std::vector<std::string> messages;
+    std::vector<std::string> news;
 };
 
 class NoFiles final : public SnapshotFiles {
@@ -290,6 +298,84 @@ TEST_F(KeptMemoryE2e, TheGamesCaptionChangedAwayMidRestoreStopsItsTransfersAtOnc
     EXPECT_EQ(view.LastMessage(), "SUCCESS: Level Has Been Restored!");
     EXPECT_EQ(SectorRecords(sim), AfterRestore(clean, tampered));
     EXPECT_EQ(platform.MemoryOpens(), 2u);
+}
+
+// The guard over the kept descriptor: its looks put back what a cheater
+// changed, and then, between two looks, the game's window or process
+// changes. The next look stops the guard with its line and writes nothing,
+// neither into the game it guarded nor into the one that took its place.
+TEST_F(KeptMemoryE2e, TheGuardStopsWhenTheGamesWindowOrProcessChangesBetweenLooks) {
+    enum class Change { AnotherRaised, CaptionAway, Killed };
+    struct Case {
+        const char* what;
+        Change change;
+        const char* line;  // "" for any reason the guard gives
+    };
+    const Case cases[] = {
+        {"another copy on the same level raised above", Change::AnotherRaised,
+         "Guard: stopped because the game's window or process changed."},
+        {"the caption changed away", Change::CaptionAway,
+         "Guard: stopped because the game was not found for the selected version (JK "
+         "v1.00)."},
+        {"the game killed", Change::Killed, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::optional<GameSimProcess> sim = GameSimProcess::Start(display, {.seed = 5});
+        operations.TakeSnapshot();
+        const Bytes clean = SectorRecords(*sim);
+        operations.TurnGuardOn();
+        ASSERT_TRUE(operations.GuardOn()) << view.LastMessage();
+        Tamper(*sim);
+        operations.GuardLook();
+        EXPECT_EQ(RestoredBytes(SectorRecords(*sim)), RestoredBytes(clean));
+        const std::uint64_t opens = platform.MemoryOpens();
+        operations.GuardLook();
+        operations.GuardLook();
+        EXPECT_EQ(platform.MemoryOpens(), opens) << "the looks kept the descriptor";
+        ASSERT_TRUE(operations.GuardOn()) << view.LastNews();
+
+        std::optional<GameSimProcess> other;
+        Bytes otherRecords;
+        switch (c.change) {
+            case Change::AnotherRaised:
+                other.emplace(GameSimProcess::Start(display, {.seed = 6}));
+                display.Raise(other->Window());
+                otherRecords = SectorRecords(*other);
+                ASSERT_NE(RestoredBytes(otherRecords), RestoredBytes(clean));
+                // Once the platform's search sees it, as after the raise a
+                // look a moment later would.
+                ASSERT_TRUE(WaitUntil(
+                    [&] { return platform.FindGameWindow("Jedi Knight") == other->Window(); },
+                    Milliseconds(5000)));
+                Tamper(*sim);
+                break;
+            case Change::CaptionAway:
+                display.SetCaption(sim->Window(), "Jedi Knight (paused)");
+                ASSERT_TRUE(WaitUntil([&] { return platform.FindGameWindow("Jedi Knight") == 0; },
+                                      Milliseconds(5000)));
+                Tamper(*sim);
+                break;
+            case Change::Killed: sim->Kill(); break;
+        }
+        const Bytes guarded = c.change == Change::Killed ? Bytes() : SectorRecords(*sim);
+        const std::uint64_t writes = interrupted.reachedWrites;
+        operations.GuardLook();
+        EXPECT_FALSE(operations.GuardOn());
+        if (*c.line != '\0') {
+            EXPECT_EQ(view.LastNews(), c.line);
+        } else {
+            EXPECT_EQ(view.LastNews().rfind("Guard: stopped because ", 0), 0u) << view.LastNews();
+        }
+        EXPECT_EQ(interrupted.reachedWrites, writes) << "a look wrote after the change";
+        if (c.change != Change::Killed) {
+            EXPECT_EQ(SectorRecords(*sim), guarded);
+        }
+        if (other) {
+            EXPECT_EQ(SectorRecords(*other), otherRecords);
+            EXPECT_FALSE(interrupted.opened.contains(other->Id()));
+        }
+    }
 }
 
 TEST_F(KeptMemoryE2e, AVersionChosenTakesEffectAtTheNextTransfer) {

@@ -147,6 +147,29 @@ void XInput::PressWithAlt(char letter) {
         false, true);
 }
 
+void XInput::PressWithCtrlShift(int functionKey, std::chrono::milliseconds held) {
+    Display* display = connection_->display.get();
+    const KeyCode code = XKeysymToKeycode(display, XK_F1 + functionKey - 1);
+    const KeyCode control = XKeysymToKeycode(display, XK_Control_L);
+    const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+    if (code == 0 || control == 0 || shift == 0) {
+        throw std::runtime_error("the keyboard has no key for a symbol");
+    }
+    XTestFakeKeyEvent(display, control, True, CurrentTime);
+    XTestFakeKeyEvent(display, shift, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XSync(display, False);
+    if (held.count() > 0) std::this_thread::sleep_for(held);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XTestFakeKeyEvent(display, shift, False, CurrentTime);
+    XTestFakeKeyEvent(display, control, False, CurrentTime);
+    XSync(display, False);
+}
+
+void XInput::ToggleCapsLock() { Tap(XK_Caps_Lock, false); }
+
+void XInput::ToggleNumLock() { Tap(XK_Num_Lock, false); }
+
 void XInput::Type(std::string_view text) {
     // Latin-1 keysyms are the characters' codes; the capitals and the
     // punctuation on a shifted key are typed with Shift.

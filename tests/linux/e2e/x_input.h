@@ -35,6 +35,13 @@ public:
     void Hold(Key key, Milliseconds hold, Milliseconds delay, Milliseconds interval);
     // With Alt held, as a menu's access key.
     void PressWithAlt(char letter);
+    // F`functionKey` with Ctrl and Shift held, as the in-game keys; held
+    // down for `held` before it is let go, so that the server repeats it.
+    void PressWithCtrlShift(int functionKey,
+                            std::chrono::milliseconds held = std::chrono::milliseconds(0));
+    // Presses Caps Lock or Num Lock, which turns its lock on or off.
+    void ToggleCapsLock();
+    void ToggleNumLock();
     void Type(std::string_view text);
 
 private:
