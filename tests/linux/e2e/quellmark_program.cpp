@@ -211,7 +211,8 @@ void QuellmarkProgram::GiveKeyboardTo(XInput& input, xcb_window_t window) const 
     }
     if (!WaitUntil([&] { return display_->FocusIn(window); }, kWindowTimeout)) {
         throw std::runtime_error("the window \"" + display_->Caption(window) +
-                                 "\" did not take the keyboard");
+                                 "\" did not take the keyboard; it is with " +
+                                 display_->FocusHolder());
     }
 }
 

@@ -211,6 +211,24 @@ bool TestDisplay::FocusSetIn(xcb_window_t window) const {
     return false;
 }
 
+std::string TestDisplay::FocusHolder() const {
+    XcbReply<xcb_get_input_focus_reply_t> focus(
+        xcb_get_input_focus_reply(Connection(), xcb_get_input_focus(Connection()), nullptr));
+    if (!focus) return "unknown (the server did not answer)";
+    if (focus->focus == XCB_NONE) return "nobody";
+    if (focus->focus == XCB_INPUT_FOCUS_POINTER_ROOT || focus->focus == root_) {
+        return "the window under the pointer";
+    }
+    for (xcb_window_t at = focus->focus; at != XCB_NONE && at != root_;) {
+        if (std::string caption = Caption(at); !caption.empty()) return "\"" + caption + "\"";
+        XcbReply<xcb_query_tree_reply_t> tree(
+            xcb_query_tree_reply(Connection(), xcb_query_tree(Connection(), at), nullptr));
+        if (!tree) break;
+        at = tree->parent;
+    }
+    return "window " + std::to_string(focus->focus) + ", which has no caption";
+}
+
 std::vector<std::uint8_t> TestDisplay::Pixels(int x, int y, int width, int height) const {
     XcbReply<xcb_get_image_reply_t> image(xcb_get_image_reply(
         Connection(),

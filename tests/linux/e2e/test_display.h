@@ -55,6 +55,9 @@ public:
     bool FocusSetIn(xcb_window_t window) const;
     // The keyboard follows the pointer now, as above.
     bool FocusFollowsPointer() const;
+    // Who holds the keyboard focus, for a failure's message: the caption of
+    // the focus window or of its nearest captioned ancestor.
+    std::string FocusHolder() const;
 
     // The screen's pixels in a rectangle, as the server holds them.
     std::vector<std::uint8_t> Pixels(int x, int y, int width, int height) const;
