@@ -31,6 +31,7 @@
 #include "platform/linux/linux_platform.h"
 #include "private_server.h"
 #include "probe_holder.h"
+#include "recording_platform.h"
 #include "test_display.h"
 
 namespace quellmark::linuxtest {
@@ -47,34 +48,6 @@ std::uint32_t Bits(float value) {
     std::memcpy(&bits, &value, sizeof bits);
     return bits;
 }
-
-// LinuxPlatform, with every process id it was asked to open written down.
-class RecordingPlatform : public PlatformRoutines {
-public:
-    explicit RecordingPlatform(LinuxPlatform& inner) : inner_(inner) {}
-    WindowId FindGameWindow(std::string_view caption) override {
-        return inner_.FindGameWindow(caption);
-    }
-    std::uint32_t ProcessIdOfWindow(WindowId window) override {
-        return inner_.ProcessIdOfWindow(window);
-    }
-    ProcessHandle OpenGameProcess(std::uint32_t processId) override {
-        opened.insert(processId);
-        return inner_.OpenGameProcess(processId);
-    }
-    bool ReadMemory(ProcessHandle p, std::uint32_t a, void* b, std::size_t s) override {
-        return inner_.ReadMemory(p, a, b, s);
-    }
-    bool WriteMemory(ProcessHandle p, std::uint32_t a, const void* b, std::size_t s) override {
-        return inner_.WriteMemory(p, a, b, s);
-    }
-    void CloseProcess(ProcessHandle p) override { inner_.CloseProcess(p); }
-
-    std::set<std::uint32_t> opened;
-
-private:
-    LinuxPlatform& inner_;
-};
 
 std::string VersionName(const ::testing::TestParamInfo<GameVersion>& info) {
     switch (info.param) {
