@@ -24,6 +24,7 @@
 #include "fake_platform.h"
 #include "fake_renderer.h"
 #include "fake_snapshot_files.h"
+#include "kept_forms_renderer.h"
 #include "game/game_access.h"
 #include "ops/operations.h"
 #include "seen_help_lines.h"
@@ -246,44 +247,6 @@ bool SameInk(const Grey& a, const Grey& b) {
     }
     return true;
 }
-
-// The FLTK renderer, keeping a hand on the windows it made.
-class KeptFormsRenderer final : public FormRenderer {
-public:
-    explicit KeptFormsRenderer(FltkRenderer& renderer) : renderer_(renderer) {}
-
-    std::unique_ptr<RenderedForm> CreateForm(const FormTable& table, RenderedForm* owner,
-                                             FormEvents& events) override {
-        auto form = renderer_.CreateForm(table, owner, events);
-        forms[static_cast<std::size_t>(table.id)] = static_cast<FltkForm*>(form.get());
-        return form;
-    }
-    void ShowMessage(RenderedForm& owner, std::string_view prompt,
-                     std::string_view title) override {
-        renderer_.ShowMessage(owner, prompt, title);
-    }
-    void Quit() override { renderer_.Quit(); }
-    void DropQueuedInput() override { renderer_.DropQueuedInput(); }
-    std::unique_ptr<RepeatingTimer> StartTimer(std::chrono::milliseconds interval,
-                                               std::function<void()> tick) override {
-        return renderer_.StartTimer(interval, std::move(tick));
-    }
-    std::vector<InGameKey> TakeInGameKeys(std::span<const InGameKey> keys) override {
-        return renderer_.TakeInGameKeys(keys);
-    }
-    void ReleaseInGameKeys() override { renderer_.ReleaseInGameKeys(); }
-    void WriteLine(std::string_view title, std::string_view text) override {
-        renderer_.WriteLine(title, text);
-    }
-    std::string FromGameText(std::string_view gameText) const override {
-        return renderer_.FromGameText(gameText);
-    }
-
-    FltkForm* forms[5] = {};
-
-private:
-    FltkRenderer& renderer_;
-};
 
 class FltkSeenTest : public ::testing::Test {
 protected:

@@ -110,15 +110,11 @@ TEST(OpenProcessMemory, AProcessThatHasEndedIsGone) {
     EXPECT_EQ(refusal.kind, RefusalKind::None);
 }
 
-TEST(OpenProcessMemory, ADescriptorKeptOpenFailsOnceItsProcessHasEnded) {
-    // What lets the platform keep the game's descriptor from one transfer to
-    // the next: it names the process's memory, which goes with the process.
-    LowPages pages;
-    ASSERT_NE(pages.Bytes(), nullptr);
-    pages.Bytes()[0] = 0x5C;
+// Forks a child that waits for a signal, and returns once it runs.
+void StartPausedChild(pid_t& child) {
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
+    child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
         close(ready[0]);
@@ -130,6 +126,16 @@ TEST(OpenProcessMemory, ADescriptorKeptOpenFailsOnceItsProcessHasEnded) {
     char byte;
     ASSERT_EQ(read(ready[0], &byte, 1), 1);
     close(ready[0]);
+}
+
+TEST(OpenProcessMemory, ADescriptorKeptOpenFailsOnceItsProcessHasEnded) {
+    // What lets the platform keep the game's descriptor from one transfer to
+    // the next: it names the process's memory, which goes with the process.
+    LowPages pages;
+    ASSERT_NE(pages.Bytes(), nullptr);
+    pages.Bytes()[0] = 0x5C;
+    pid_t child = -1;
+    ASSERT_NO_FATAL_FAILURE(StartPausedChild(child));
     OpenRefusal refusal;
     const UniqueFd memory = OpenProcessMemory(static_cast<std::uint32_t>(child), refusal);
     ASSERT_TRUE(memory) << refusal.reason;
@@ -153,20 +159,8 @@ TEST(OpenProcessMemory, AProcessThatStartedAfterItsWindowWasSeenIsANewerOne) {
     const std::uint64_t seen = BootTimeNow();
     const long tick = 1000 / sysconf(_SC_CLK_TCK);
     usleep(static_cast<useconds_t>(2 * tick * 1000 + 1000));
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(ready[0]);
-        if (write(ready[1], "r", 1) != 1) _exit(1);
-        pause();
-        _exit(0);
-    }
-    close(ready[1]);
-    char byte;
-    ASSERT_EQ(read(ready[0], &byte, 1), 1);
-    close(ready[0]);
+    pid_t child = -1;
+    ASSERT_NO_FATAL_FAILURE(StartPausedChild(child));
     OpenRefusal refusal;
     EXPECT_FALSE(OpenProcessMemory(static_cast<std::uint32_t>(child), seen, refusal));
     EXPECT_EQ(refusal.kind, RefusalKind::Reused);

@@ -16,6 +16,7 @@
 #include "fake_platform.h"
 #include "fake_renderer.h"
 #include "fake_snapshot_files.h"
+#include "hooked_progress.h"
 #include "ops/operations.h"
 #include "ui/forms.h"
 #include "ui/ui_controller.h"
@@ -27,19 +28,7 @@ using testing::FakeForm;
 using testing::FakeListing;
 using testing::FakePlatform;
 using testing::FakeRenderer;
-
-// Runs `onSector` at every sector of a long operation, as a user clicking
-// meanwhile.
-class HookedProgress final : public OperationProgress {
-public:
-    void Begin() override {}
-    void Advance(std::size_t, std::size_t) override {
-        if (onSector) onSector();
-    }
-    void End() override {}
-
-    std::function<void()> onSector;
-};
+using testing::HookedProgress;
 
 class FormSessionTest : public ::testing::Test {
 protected:

@@ -15,6 +15,7 @@
 #include "fake_platform.h"
 #include "fake_renderer.h"
 #include "fake_snapshot_files.h"
+#include "hooked_progress.h"
 #include "ops/operations.h"
 #include "ui/form_session.h"
 #include "ui/ui_controller.h"
@@ -27,6 +28,7 @@ using testing::FakeLevel;
 using testing::FakeListing;
 using testing::FakePlatform;
 using testing::FakeRenderer;
+using testing::HookedProgress;
 using Kind = testing::PlatformCall::Kind;
 
 constexpr int kTakeSnapshotKey = 8;
@@ -50,18 +52,6 @@ class FakeClock final : public Clock {
 public:
     TimePoint Now() const override { return now; }
     TimePoint now{};
-};
-
-// Runs `onSector` at every sector of a long operation, as the player
-// pressing keys meanwhile.
-class HookedProgress final : public OperationProgress {
-public:
-    void Begin() override {}
-    void Advance(std::size_t, std::size_t) override {
-        if (onSector) onSector();
-    }
-    void End() override {}
-    std::function<void()> onSector;
 };
 
 class InGameTest : public ::testing::Test {

@@ -25,6 +25,7 @@
 #include "ops/operations.h"
 #include "platform/linux/linux_platform.h"
 #include "probe_holder.h"
+#include "recording_platform.h"
 #include "test_display.h"
 
 namespace quellmark::linuxtest {
@@ -68,51 +69,35 @@ public:
     }
 };
 
-// LinuxPlatform, with every process it was asked to open written down, the
-// writes that reached counted, and something done once, at the end of the
-// transfer cycle whose write was the `writes`-th to reach the game.
-class InterruptedPlatform final : public PlatformRoutines {
+// The recording LinuxPlatform, with the writes that reached counted too, and
+// something done once, at the end of the transfer cycle whose write was the
+// `writes`-th to reach the game.
+class InterruptedPlatform final : public RecordingPlatform {
 public:
-    explicit InterruptedPlatform(LinuxPlatform& inner) : inner_(inner) {}
+    using RecordingPlatform::RecordingPlatform;
 
     void InterruptAfter(std::uint64_t writes, std::function<void()> interruption) {
         interruptAfter_ = writes;
         interruption_ = std::move(interruption);
     }
 
-    WindowId FindGameWindow(std::string_view caption) override {
-        return inner_.FindGameWindow(caption);
-    }
-    std::uint32_t ProcessIdOfWindow(WindowId window) override {
-        return inner_.ProcessIdOfWindow(window);
-    }
-    ProcessHandle OpenGameProcess(std::uint32_t processId) override {
-        opened.insert(processId);
-        return inner_.OpenGameProcess(processId);
-    }
-    bool ReadMemory(ProcessHandle p, std::uint32_t a, void* b, std::size_t s) override {
-        return inner_.ReadMemory(p, a, b, s);
-    }
     bool WriteMemory(ProcessHandle p, std::uint32_t a, const void* b, std::size_t s) override {
-        const bool moved = inner_.WriteMemory(p, a, b, s);
+        const bool moved = RecordingPlatform::WriteMemory(p, a, b, s);
         reachedWrites += moved;
         return moved;
     }
     void CloseProcess(ProcessHandle p) override {
-        inner_.CloseProcess(p);
+        RecordingPlatform::CloseProcess(p);
         if (interruption_ && reachedWrites == interruptAfter_) {
             std::exchange(interruption_, {})();
             interrupted = true;
         }
     }
-    std::string OpenFailureReason() const override { return inner_.OpenFailureReason(); }
 
-    std::set<std::uint32_t> opened;
     std::uint64_t reachedWrites = 0;
     bool interrupted = false;
 
 private:
-    LinuxPlatform& inner_;
     std::uint64_t interruptAfter_ = 0;
     std::function<void()> interruption_;
 };

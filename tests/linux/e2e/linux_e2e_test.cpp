@@ -31,6 +31,7 @@
 #include "platform/linux/linux_platform.h"
 #include "private_server.h"
 #include "probe_holder.h"
+#include "recording_platform.h"
 #include "test_display.h"
 
 namespace quellmark::linuxtest {
@@ -47,34 +48,6 @@ std::uint32_t Bits(float value) {
     std::memcpy(&bits, &value, sizeof bits);
     return bits;
 }
-
-// LinuxPlatform, with every process id it was asked to open written down.
-class RecordingPlatform : public PlatformRoutines {
-public:
-    explicit RecordingPlatform(LinuxPlatform& inner) : inner_(inner) {}
-    WindowId FindGameWindow(std::string_view caption) override {
-        return inner_.FindGameWindow(caption);
-    }
-    std::uint32_t ProcessIdOfWindow(WindowId window) override {
-        return inner_.ProcessIdOfWindow(window);
-    }
-    ProcessHandle OpenGameProcess(std::uint32_t processId) override {
-        opened.insert(processId);
-        return inner_.OpenGameProcess(processId);
-    }
-    bool ReadMemory(ProcessHandle p, std::uint32_t a, void* b, std::size_t s) override {
-        return inner_.ReadMemory(p, a, b, s);
-    }
-    bool WriteMemory(ProcessHandle p, std::uint32_t a, const void* b, std::size_t s) override {
-        return inner_.WriteMemory(p, a, b, s);
-    }
-    void CloseProcess(ProcessHandle p) override { inner_.CloseProcess(p); }
-
-    std::set<std::uint32_t> opened;
-
-private:
-    LinuxPlatform& inner_;
-};
 
 std::string VersionName(const ::testing::TestParamInfo<GameVersion>& info) {
     switch (info.param) {
@@ -701,6 +674,46 @@ TEST(RoundTripsE2e, OneWhenTheWindowsAreAsBeforeTwoWhenTheyChanged) {
     EXPECT_EQ(exchangesOfCycle("Jedi Knight", sim.Window()), 1);
 }
 
+// The test playing a window manager without one running: a check window that
+// names itself and is named on the root, and a stacking list on the root as
+// the test sets it; both taken off the root at the end.
+class PlayedManager {
+public:
+    PlayedManager(const TestDisplay& display, const TestWindow& check)
+        : display_(display),
+          supporting_(display.Atom("_NET_SUPPORTING_WM_CHECK")),
+          stacking_(display.Atom("_NET_CLIENT_LIST_STACKING")) {
+        NameCheck(check.Id());
+    }
+    ~PlayedManager() {
+        xcb_delete_property(display_.Connection(), display_.Root(), supporting_);
+        xcb_delete_property(display_.Connection(), display_.Root(), stacking_);
+        display_.Sync();
+    }
+    PlayedManager(const PlayedManager&) = delete;
+    PlayedManager& operator=(const PlayedManager&) = delete;
+
+    // The check window the manager names, on itself and on the root: a new
+    // one takes over from the one before.
+    void NameCheck(xcb_window_t check) const {
+        xcb_change_property(display_.Connection(), XCB_PROP_MODE_REPLACE, check, supporting_,
+                            XCB_ATOM_WINDOW, 32, 1, &check);
+        xcb_change_property(display_.Connection(), XCB_PROP_MODE_REPLACE, display_.Root(),
+                            supporting_, XCB_ATOM_WINDOW, 32, 1, &check);
+    }
+    void List(const std::vector<xcb_window_t>& bottomToTop) const {
+        xcb_change_property(display_.Connection(), XCB_PROP_MODE_REPLACE, display_.Root(),
+                            stacking_, XCB_ATOM_WINDOW, 32,
+                            static_cast<std::uint32_t>(bottomToTop.size()), bottomToTop.data());
+        display_.Sync();
+    }
+
+private:
+    const TestDisplay& display_;
+    const xcb_atom_t supporting_;
+    const xcb_atom_t stacking_;
+};
+
 TEST(RoundTripsE2e, AListedWindowOfAClientThatHasGoneIsNotAskedAfterAgain) {
     // What a window manager may leave in its list for good: a window that
     // ended with its client. Played here by the test, without a manager: a
@@ -746,26 +759,8 @@ TEST(RoundTripsE2e, AListedWindowOfAClientThatHasGoneIsNotAskedAfterAgain) {
         dead = window.Id();
     }
     const TestWindow check(display, "check");
-    const xcb_atom_t supporting = display.Atom("_NET_SUPPORTING_WM_CHECK");
-    const xcb_atom_t stacking = display.Atom("_NET_CLIENT_LIST_STACKING");
-    struct Unlist {
-        const TestDisplay& display;
-        xcb_atom_t supporting, stacking;
-        ~Unlist() {
-            xcb_delete_property(display.Connection(), display.Root(), supporting);
-            xcb_delete_property(display.Connection(), display.Root(), stacking);
-            display.Sync();
-        }
-    } unlist{display, supporting, stacking};
-    const xcb_window_t self = check.Id();
-    xcb_change_property(display.Connection(), XCB_PROP_MODE_REPLACE, self, supporting,
-                        XCB_ATOM_WINDOW, 32, 1, &self);
-    xcb_change_property(display.Connection(), XCB_PROP_MODE_REPLACE, display.Root(), supporting,
-                        XCB_ATOM_WINDOW, 32, 1, &self);
-    const xcb_window_t list[] = {sim.Window(), dead};  // bottom to top
-    xcb_change_property(display.Connection(), XCB_PROP_MODE_REPLACE, display.Root(), stacking,
-                        XCB_ATOM_WINDOW, 32, 2, list);
-    display.Sync();
+    const PlayedManager manager(display, check);
+    manager.List({sim.Window(), dead});  // bottom to top
     ASSERT_TRUE(display.ManagerRuns());
     ASSERT_FALSE(display.Exists(dead));
     display.WaitUntilSettled();
@@ -875,26 +870,8 @@ TEST(MirrorRoundTripsE2e, AListedWindowOfAClientThatHasGoneIsAskedAfterOnce) {
         dead = window.Id();
     }
     const TestWindow check(display, "check");
-    const xcb_atom_t supporting = display.Atom("_NET_SUPPORTING_WM_CHECK");
-    const xcb_atom_t stacking = display.Atom("_NET_CLIENT_LIST_STACKING");
-    struct Unlist {
-        const TestDisplay& display;
-        xcb_atom_t supporting, stacking;
-        ~Unlist() {
-            xcb_delete_property(display.Connection(), display.Root(), supporting);
-            xcb_delete_property(display.Connection(), display.Root(), stacking);
-            display.Sync();
-        }
-    } unlist{display, supporting, stacking};
-    const xcb_window_t self = check.Id();
-    xcb_change_property(display.Connection(), XCB_PROP_MODE_REPLACE, self, supporting,
-                        XCB_ATOM_WINDOW, 32, 1, &self);
-    xcb_change_property(display.Connection(), XCB_PROP_MODE_REPLACE, display.Root(), supporting,
-                        XCB_ATOM_WINDOW, 32, 1, &self);
-    const xcb_window_t list[] = {sim.Window(), dead};  // bottom to top
-    xcb_change_property(display.Connection(), XCB_PROP_MODE_REPLACE, display.Root(), stacking,
-                        XCB_ATOM_WINDOW, 32, 2, list);
-    display.Sync();
+    const PlayedManager manager(display, check);
+    manager.List({sim.Window(), dead});  // bottom to top
     ASSERT_TRUE(display.ManagerRuns());
     ASSERT_FALSE(display.Exists(dead));
     display.WaitUntilSettled([&] { platform.TakeEvents(); });
@@ -925,31 +902,10 @@ TEST_P(LyingManagerE2e, ItsListCostsASearchNoMoreThanAnHonestOnesAfterTheFirst) 
     Use(platform, GetParam());
     const TestWindow game(display, "Jedi Knight");
     const TestWindow check(display, "check");
-    const xcb_atom_t supporting = display.Atom("_NET_SUPPORTING_WM_CHECK");
-    const xcb_atom_t stacking = display.Atom("_NET_CLIENT_LIST_STACKING");
-    struct Unlist {
-        const TestDisplay& display;
-        xcb_atom_t supporting, stacking;
-        ~Unlist() {
-            xcb_delete_property(display.Connection(), display.Root(), supporting);
-            xcb_delete_property(display.Connection(), display.Root(), stacking);
-            display.Sync();
-        }
-    } unlist{display, supporting, stacking};
-    const xcb_window_t self = check.Id();
-    xcb_change_property(display.Connection(), XCB_PROP_MODE_REPLACE, self, supporting,
-                        XCB_ATOM_WINDOW, 32, 1, &self);
-    xcb_change_property(display.Connection(), XCB_PROP_MODE_REPLACE, display.Root(), supporting,
-                        XCB_ATOM_WINDOW, 32, 1, &self);
-    auto list = [&](const std::vector<xcb_window_t>& bottomToTop) {
-        xcb_change_property(display.Connection(), XCB_PROP_MODE_REPLACE, display.Root(), stacking,
-                            XCB_ATOM_WINDOW, 32, static_cast<std::uint32_t>(bottomToTop.size()),
-                            bottomToTop.data());
-        display.Sync();
-    };
+    const PlayedManager manager(display, check);
     // The ids at the top of this client's range, which it has not used.
     const std::uint32_t mask = xcb_get_setup(display.Connection())->resource_id_mask;
-    const std::uint32_t base = self & ~mask;
+    const std::uint32_t base = check.Id() & ~mask;
     auto lies = [&](std::uint32_t from) {
         std::vector<xcb_window_t> listed = {game.Id()};
         for (std::uint32_t i = 0; i < 65536; ++i) listed.push_back(base | (mask - from - i));
@@ -967,14 +923,14 @@ TEST_P(LyingManagerE2e, ItsListCostsASearchNoMoreThanAnHonestOnesAfterTheFirst) 
         EXPECT_EQ(platform.FindGameWindow("Jedi Knight"), expected);
         return Cost{relay.Exchanges() - before.exchanges, relay.RequestBytes() - before.bytes};
     };
-    list({game.Id()});
+    manager.List({game.Id()});
     ASSERT_TRUE(display.ManagerRuns());
     display.WaitUntilSettled();
     search(game.Id());
     const Cost honest = search(game.Id());
 
     const std::vector<xcb_window_t> listed = lies(0);
-    list(listed);
+    manager.List(listed);
     const Cost first = search(game.Id());
     std::printf("a search beside an honest list: %d round trips, %lld bytes of requests; beside "
                 "65,536 lies: %d and %lld the first time\n",
@@ -995,12 +951,8 @@ TEST_P(LyingManagerE2e, ItsListCostsASearchNoMoreThanAnHonestOnesAfterTheFirst) 
     std::vector<std::unique_ptr<TestWindow>> checks;
     for (std::uint32_t round = 1; round <= 3; ++round) {
         checks.push_back(std::make_unique<TestWindow>(display, TestWindowSettings{}, false));
-        const xcb_window_t named = checks.back()->Id();
-        xcb_change_property(display.Connection(), XCB_PROP_MODE_REPLACE, named, supporting,
-                            XCB_ATOM_WINDOW, 32, 1, &named);
-        xcb_change_property(display.Connection(), XCB_PROP_MODE_REPLACE, display.Root(),
-                            supporting, XCB_ATOM_WINDOW, 32, 1, &named);
-        list(lies(65536 * round));
+        manager.NameCheck(checks.back()->Id());
+        manager.List(lies(65536 * round));
         ASSERT_TRUE(display.ManagerRuns());
         const Cost changed = search(game.Id());
         EXPECT_LT(changed.bytes * 10, first.bytes) << "round " << round;

@@ -326,34 +326,7 @@ bool TestDisplay::AtBottom(xcb_window_t window) const {
     return !list.empty() && list.front() == window;
 }
 
-void TestDisplay::Lower(xcb_window_t window) const {
-    auto ask = [&] {
-        if (ManagerRuns()) {
-            // A pager's request (source 2), with no sibling: to the bottom.
-            xcb_client_message_event_t message{};
-            message.response_type = XCB_CLIENT_MESSAGE;
-            message.format = 32;
-            message.window = window;
-            message.type = Atom("_NET_RESTACK_WINDOW");
-            message.data.data32[0] = 2;
-            message.data.data32[1] = XCB_NONE;
-            message.data.data32[2] = XCB_STACK_MODE_BELOW;
-            xcb_send_event(
-                Connection(), 0, root_,
-                XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                reinterpret_cast<const char*>(&message));
-        } else {
-            const std::uint32_t below = XCB_STACK_MODE_BELOW;
-            xcb_configure_window(Connection(), window, XCB_CONFIG_WINDOW_STACK_MODE, &below);
-        }
-        Sync();
-    };
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        ask();
-        if (WaitUntil([&] { return AtBottom(window); }, Milliseconds(500))) return;
-    }
-    throw std::runtime_error("a window did not go to the bottom");
-}
+void TestDisplay::Lower(xcb_window_t window) const { Restack(window, false); }
 
 void TestDisplay::WaitUntilListed(xcb_window_t window) const {
     {
@@ -385,9 +358,11 @@ void TestDisplay::WaitUntilUnlisted(xcb_window_t window) const {
     if (!unlisted) throw std::runtime_error("the window manager kept a window on its list");
 }
 
-void TestDisplay::Raise(xcb_window_t window) const {
+void TestDisplay::Raise(xcb_window_t window) const { Restack(window, true); }
+
+void TestDisplay::Restack(xcb_window_t window, bool toTop) const {
     // Wine without a manager restacks its own windows when it sees them
-    // moved, so the request is made again until the window stays on top.
+    // moved, so the request is made again until the window stays in place.
     auto ask = [&] {
         if (ManagerRuns()) {
             // A pager's request (source 2): managers grant those without the
@@ -396,24 +371,35 @@ void TestDisplay::Raise(xcb_window_t window) const {
             message.response_type = XCB_CLIENT_MESSAGE;
             message.format = 32;
             message.window = window;
-            message.type = Atom("_NET_ACTIVE_WINDOW");
             message.data.data32[0] = 2;
-            message.data.data32[1] = XCB_CURRENT_TIME;
+            if (toTop) {
+                message.type = Atom("_NET_ACTIVE_WINDOW");
+                message.data.data32[1] = XCB_CURRENT_TIME;
+            } else {
+                // With no sibling: to the bottom.
+                message.type = Atom("_NET_RESTACK_WINDOW");
+                message.data.data32[1] = XCB_NONE;
+                message.data.data32[2] = XCB_STACK_MODE_BELOW;
+            }
             xcb_send_event(
                 Connection(), 0, root_,
                 XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                 reinterpret_cast<const char*>(&message));
         } else {
-            const std::uint32_t above = XCB_STACK_MODE_ABOVE;
-            xcb_configure_window(Connection(), window, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+            const std::uint32_t mode = toTop ? XCB_STACK_MODE_ABOVE : XCB_STACK_MODE_BELOW;
+            xcb_configure_window(Connection(), window, XCB_CONFIG_WINDOW_STACK_MODE, &mode);
         }
         Sync();
     };
     for (int attempt = 0; attempt < 20; ++attempt) {
         ask();
-        if (WaitUntil([&] { return OnTop(window); }, Milliseconds(500))) return;
+        if (WaitUntil([&] { return toTop ? OnTop(window) : AtBottom(window); },
+                      Milliseconds(500))) {
+            return;
+        }
     }
-    throw std::runtime_error("a window did not come to the top");
+    throw std::runtime_error(toTop ? "a window did not come to the top"
+                                   : "a window did not go to the bottom");
 }
 
 void TestDisplay::WaitUntilPlaced(xcb_window_t window) const {

@@ -118,6 +118,8 @@ public:
     void Sync() const;
 
 private:
+    // Raise or Lower: asks until the window stays on top or at the bottom.
+    void Restack(xcb_window_t window, bool toTop) const;
     std::vector<xcb_window_t> Children(xcb_window_t parent) const;  // bottom to top
     bool Viewable(xcb_window_t window) const;
 
