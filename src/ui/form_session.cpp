@@ -30,6 +30,17 @@ std::string PlainCaption(std::string_view caption) {
     return plain;
 }
 
+// Appended rather than "\"" + text: for that form GCC 12 warns of an
+// overlap that cannot happen (a -Wrestrict false positive).
+std::string Quoted(std::string_view text) {
+    std::string quoted;
+    quoted.reserve(text.size() + 2);
+    quoted += '"';
+    quoted += text;
+    quoted += '"';
+    return quoted;
+}
+
 // "A", "A and B", "A, B and C".
 std::string Enumeration(const std::vector<std::string>& items) {
     std::string text;
@@ -47,7 +58,7 @@ std::string HeldKeysMessage(const FormTable& main, std::span<const InGameKey> he
     for (const InGameKey key : held) {
         keys.push_back(KeyText(key));
         if (const MenuRow* entry = main.MenuEntry(key)) {
-            entries.push_back("\"" + PlainCaption(entry->caption) + "\"");
+            entries.push_back(Quoted(PlainCaption(entry->caption)));
         }
     }
     const MenuRow* first = main.MenuEntry(held.front());
@@ -526,8 +537,8 @@ void FormSession::InGameKeyPressed(InGameKey key) {
     if (holding_) {
         if (messagesOpen_ > 0) {
             Hear(OutcomeSound::Error, kErrorTitle,
-                 "\"" + PlainCaption(entry->caption) + "\" was not started: a message box of "
-                 "Quellmark's waits to be closed.");
+                 Quoted(PlainCaption(entry->caption)) +
+                     " was not started: a message box of Quellmark's waits to be closed.");
         }
         return;
     }
