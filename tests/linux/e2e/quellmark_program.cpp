@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <stdexcept>
 
 #include "e2e_session.h"
@@ -14,6 +15,9 @@ namespace quellmark::linuxtest {
 namespace {
 
 constexpr Milliseconds kWindowTimeout{20000};
+// How long a window of the Windows build may take to get the keyboard from
+// the manager before it is clicked, as a player would.
+constexpr Milliseconds kWineFocusGrace{3000};
 constexpr Milliseconds kMessageTimeout{20000};
 constexpr Milliseconds kUncoverTimeout{5000};
 // A whole operation on a level of the most sectors, under the sanitizers, on
@@ -209,9 +213,23 @@ void QuellmarkProgram::GiveKeyboardTo(XInput& input, xcb_window_t window) const 
         const TestDisplay::Point origin = display_->Origin(window);
         input.MoveTo(origin.x + 2, origin.y + 2);
     }
+    // Under load, openbox now and then offers a new box of the Windows build
+    // the focus once (WM_TAKE_FOCUS, as its focus log shows) and Wine does
+    // not take it: the box shows without the keyboard, for the player as for
+    // the test. A click on the box, where it has no control, gives it the
+    // keyboard as it would the player's; a native window gets no such help.
+    const bool wine = display_->InstanceName(window).ends_with(".exe");
+    if (wine && display_->ManagerRuns() &&
+        !WaitUntil([&] { return display_->FocusIn(window); }, kWineFocusGrace)) {
+        const TestDisplay::Point origin = display_->Origin(window);
+        std::cerr << "note: \"" << display_->Caption(window)
+                  << "\" of the Windows build showed without the keyboard; clicked on it\n";
+        input.Click(origin.x + 3, origin.y + 3);
+    }
     if (!WaitUntil([&] { return display_->FocusIn(window); }, kWindowTimeout)) {
-        throw std::runtime_error("the window \"" + display_->Caption(window) +
-                                 "\" did not take the keyboard; it is with " +
+        throw std::runtime_error("the window \"" + display_->Caption(window) + "\" of " +
+                                 display_->InstanceName(window) +
+                                 " did not take the keyboard; it is with " +
                                  display_->FocusHolder());
     }
 }
