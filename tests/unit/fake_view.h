@@ -49,8 +49,12 @@ public:
         events.push_back("news");
     }
     // Game text shown marked, so that a test sees where it went through.
+    // Appended: for "<" + string GCC 12 warns of an overlap that cannot be.
     std::string MessageText(std::string_view gameText) const override {
-        return "<" + std::string(gameText) + ">";
+        std::string marked(1, '<');
+        marked += gameText;
+        marked += '>';
+        return marked;
     }
 
     std::array<std::u16string, 8> nameBoxes;
