@@ -58,10 +58,12 @@ std::vector<ClientProcess> ReadClientIds(xcb_connection_t* connection,
     for (xcb_res_client_id_value_iterator_t value =
              xcb_res_query_client_ids_ids_iterator(answer.reply.get());
          value.rem > 0; xcb_res_client_id_value_next(&value)) {
-        const std::uint32_t base = value.data->spec.client;
+        // A value: the client's id and what it names, then its length.
+        [[maybe_unused]] const auto& [clientId, length] = *value.data;
+        const std::uint32_t base = clientId.client;
         const auto [at, added] = indexOf.try_emplace(base, clients.size());
         if (added) clients.push_back({base, 0});
-        if ((value.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) != 0 &&
+        if ((clientId.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID) != 0 &&
             xcb_res_client_id_value_value_length(value.data) >= 1) {
             clients[at->second].processId = xcb_res_client_id_value_value(value.data)[0];
         }

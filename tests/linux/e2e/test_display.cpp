@@ -157,7 +157,8 @@ std::vector<xcb_window_t> TestDisplay::WindowsOfClient(std::uint32_t processId) 
          value.rem > 0; xcb_res_client_id_value_next(&value)) {
         if (xcb_res_client_id_value_value_length(value.data) >= 1 &&
             xcb_res_client_id_value_value(value.data)[0] == processId) {
-            bases.push_back(value.data->spec.client);
+            [[maybe_unused]] const auto& [clientId, length] = *value.data;
+            bases.push_back(clientId.client);
         }
     }
     const std::uint32_t mask = xcb_get_setup(Connection())->resource_id_mask;
