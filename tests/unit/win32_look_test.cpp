@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "ignored_events.h"
 #include "seen_windows.h"
 #include "ui/forms.h"
 #include "ui/win32/win32_control_ids.h"
@@ -178,17 +179,7 @@ TEST(Win32Look, BoldTextIsBoldAtEverySizeAndDpiTheWindowsUse) {
 
 
 // The windows of these tests take no input from anyone.
-class NoEvents final : public FormEvents {
-public:
-    void Clicked(FormId, std::string_view) override {}
-    void DoubleClicked(FormId, std::string_view) override {}
-    void SelectionChanged(FormId, std::string_view) override {}
-    void TextChanged(FormId, std::string_view, std::string_view) override {}
-    bool KeyPressed(FormId, std::string_view, FormKey) override { return false; }
-    void CloseBoxPressed(FormId) override {}
-    void InGameKeyPressed(InGameKey) override {}
-    void Settled() override {}
-};
+using NoEvents = testing::IgnoredEvents;
 
 std::string Narrow(const wchar_t* text) {
     std::string narrow;

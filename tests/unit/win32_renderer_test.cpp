@@ -10,22 +10,16 @@
 #include <memory>
 #include <vector>
 
+#include "ignored_events.h"
 #include "ui/forms.h"
 #include "ui/win32/win32_renderer.h"
 
 namespace quellmark {
 namespace {
 
-class KeyEvents final : public FormEvents {
+class KeyEvents final : public testing::IgnoredEvents {
 public:
-    void Clicked(FormId, std::string_view) override {}
-    void DoubleClicked(FormId, std::string_view) override {}
-    void SelectionChanged(FormId, std::string_view) override {}
-    void TextChanged(FormId, std::string_view, std::string_view) override {}
-    bool KeyPressed(FormId, std::string_view, FormKey) override { return false; }
-    void CloseBoxPressed(FormId) override {}
     void InGameKeyPressed(InGameKey key) override { pressed.push_back(key.functionKey); }
-    void Settled() override {}
 
     std::vector<int> pressed;
 };
