@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "game_sim.h"
+#include "wait_figures.h"
 #include "quellmark_app.h"
 #include "scratch_directory.h"
 #include "ui/forms.h"
@@ -121,21 +122,7 @@ void PressWithCtrlShift(WORD key) {
     }
 }
 
-// What the player waits for, in figures: the spread, and how many came
-// within the quarter of a second that a player does not notice.
-std::string Distribution(std::vector<double> milliseconds) {
-    std::sort(milliseconds.begin(), milliseconds.end());
-    const std::size_t count = milliseconds.size();
-    const auto at = [&](std::size_t percent) { return milliseconds[(count - 1) * percent / 100]; };
-    const auto within = std::count_if(milliseconds.begin(), milliseconds.end(),
-                                      [](double ms) { return ms <= 250; });
-    char text[200];
-    std::snprintf(text, sizeof text,
-                  "min %.0f, median %.0f, 90%% %.0f, max %.0f ms; %ld of %zu within 250 ms",
-                  milliseconds.front(), at(50), at(90), milliseconds.back(),
-                  static_cast<long>(within), count);
-    return text;
-}
+using testfigures::Distribution;
 
 class InGameE2e : public ::testing::Test {
 protected:
